@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything twice (plain, and under AddressSanitizer + UBSan with the fuzz
+# targets) and runs every test in both. Exits non-zero if anything fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" || exit 1
+"$root/scripts/build.sh" normal || exit 1
+"$root/scripts/build.sh" sanitize || exit 1
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+jobs=$(nproc)
+status=0
+echo "== tests (plain build)"
+ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" --timeout 600 || status=1
+echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
+ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900 || status=1
+exit $status
