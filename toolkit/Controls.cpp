@@ -1,0 +1,572 @@
+#include "toolkit/Controls.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+namespace {
+
+TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+bool ButtonFrom(Qt::MouseButton b, TMouseButton& out) {
+  switch (b) {
+    case Qt::LeftButton: out = mbLeft; return true;
+    case Qt::RightButton: out = mbRight; return true;
+    case Qt::MiddleButton: out = mbMiddle; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// ---- TControl
+
+TControl::TControl(TComponent* owner) : QWidget(nullptr), TComponent(owner) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFocusPolicy(Qt::NoFocus);
+  ApplyPalette();
+}
+
+TControl::~TControl() {
+  if (parent_) parent_->RemoveControl(this);
+  if (mouseCapture_) releaseMouse();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = parent;
+  QWidget::setParent(parent);
+  if (parent_) {
+    parent_->InsertControl(this);
+    if (parentColor_) ParentColorChanged(parent_->Color());
+    if (parentFont_) ParentFontChanged(parent_->Font());
+    move(left_, top_);
+    resize(width_, height_);
+    RecordAnchors();
+    QWidget::setVisible(visible_);
+    if (align_ != alNone) parent_->Realign();
+  }
+  ApplyHint();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (Constraints.MinWidth > 0) width = std::max(width, Constraints.MinWidth);
+  if (Constraints.MinHeight > 0) height = std::max(height, Constraints.MinHeight);
+  if (Constraints.MaxWidth > 0) width = std::min(width, Constraints.MaxWidth);
+  if (Constraints.MaxHeight > 0) height = std::min(height, Constraints.MaxHeight);
+  width = std::max(0, width);
+  height = std::max(0, height);
+  bool resized = width != width_ || height != height_;
+  if (left == left_ && top == top_ && !resized) return;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  settingBounds_ = true;
+  setGeometry(left, top, width, height);
+  settingBounds_ = false;
+  if (parent_ && !parent_->realigning_) {
+    RecordAnchors();
+    if (align_ != alNone) parent_->Realign();
+  }
+  if (resized) Resize();
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  QPoint q = mapToGlobal(QPoint(p.X, p.Y));
+  return {q.x(), q.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  QPoint q = mapFromGlobal(QPoint(p.X, p.Y));
+  return {q.x(), q.y()};
+}
+
+void TControl::SetAlign(TAlign a) {
+  if (a == align_) return;
+  align_ = a;
+  if (parent_) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors a) {
+  anchors_ = a;
+  RecordAnchors();
+}
+
+void TControl::RecordAnchors() {
+  if (!parent_) return;
+  anchorRight_ = parent_->ClientWidth() - (left_ + width_);
+  anchorBottom_ = parent_->ClientHeight() - (top_ + height_);
+  anchorsRecorded_ = true;
+}
+
+void TControl::SetColor(TColor c) {
+  parentColor_ = false;
+  if (c == color_) return;
+  color_ = c;
+  ColorChanged();
+}
+
+void TControl::ParentColorChanged(TColor c) {
+  if (c == color_) return;
+  color_ = c;
+  ColorChanged();
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : win->Controls())
+      if (child->parentColor_) child->ParentColorChanged(c);
+}
+
+void TControl::SetParentColor(bool v) {
+  parentColor_ = v;
+  if (v && parent_) ParentColorChanged(parent_->Color());
+}
+
+void TControl::ColorChanged() {
+  ApplyPalette();
+  Invalidate();
+}
+
+void TControl::SetFont(const TFont& f) {
+  parentFont_ = false;
+  if (f == font_) return;
+  font_ = f;
+  FontChanged();
+}
+
+void TControl::ParentFontChanged(const TFont& f) {
+  if (f == font_) return;
+  font_ = f;
+  FontChanged();
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : win->Controls())
+      if (child->parentFont_) child->ParentFontChanged(f);
+}
+
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v && parent_) ParentFontChanged(parent_->Font());
+}
+
+void TControl::FontChanged() {
+  Face()->setFont(font_.ToQFont());
+  ApplyPalette();
+  Invalidate();
+}
+
+void TControl::ApplyPalette() {
+  QWidget* face = Face();
+  QPalette pal = face->palette();
+  pal.setColor(QPalette::Window, ToQColor(color_));
+  pal.setColor(QPalette::WindowText, ToQColor(font_.Color));
+  face->setPalette(pal);
+}
+
+void TControl::SetCaption(const std::string& s) {
+  if (s == caption_) return;
+  caption_ = s;
+  TextChanged();
+}
+
+void TControl::SetHint(const std::string& h) {
+  hint_ = h;
+  ApplyHint();
+}
+
+void TControl::SetShowHint(bool v) {
+  parentShowHint_ = false;
+  showHint_ = v;
+  ApplyHint();
+  ParentShowHintChanged();
+}
+
+void TControl::SetParentShowHint(bool v) {
+  parentShowHint_ = v;
+  if (v && parent_) showHint_ = parent_->EffectiveShowHint();
+  ApplyHint();
+  ParentShowHintChanged();
+}
+
+bool TControl::EffectiveShowHint() const {
+  if (parentShowHint_ && parent_) return parent_->EffectiveShowHint();
+  return showHint_;
+}
+
+void TControl::ApplyHint() {
+  QString tip = EffectiveShowHint() ? QString::fromStdString(hint_) : QString();
+  if (Face()->toolTip() != tip) Face()->setToolTip(tip);
+}
+
+void TControl::ParentShowHintChanged() {
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : win->Controls())
+      if (child->parentShowHint_) {
+        child->ApplyHint();
+        child->ParentShowHintChanged();
+      }
+}
+
+void TControl::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  QWidget::setEnabled(v);
+  EnabledChanged();
+}
+
+void TControl::SetVisible(bool v) {
+  visible_ = v;
+  if (parent_ || isWindow()) QWidget::setVisible(v);
+}
+
+void TControl::SetControlStyle(TControlStyle s) {
+  controlStyle_ = s;
+  setAttribute(Qt::WA_OpaquePaintEvent, (s & csOpaque) != 0);
+}
+
+void TControl::SetTabOrder(int v) {
+  tabOrder_ = v;
+  if (parent_) parent_->ChildTabOrderChanged();
+}
+
+void TControl::SetTabStop(bool v) {
+  tabStop_ = v;
+  Face()->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TControl::SetMouseCapture(bool on) {
+  if (on == mouseCapture_) return;
+  mouseCapture_ = on;
+  if (on) grabMouse();
+  else releaseMouse();
+}
+
+void TControl::Repaint() {
+  if (isVisible()) repaint();
+  else update();
+}
+
+void TControl::RecreateWnd() {
+  ++recreateCount_;
+  DestroyWnd();
+  CreateWnd();
+  Invalidate();
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::mousePressEvent(QMouseEvent* e) {
+  TMouseButton b;
+  if (!ButtonFrom(e->button(), b)) return;
+  pressedInside_ = true;
+  QPoint p = e->position().toPoint();
+  MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* e) {
+  QPoint p = e->position().toPoint();
+  MouseMove(ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+}
+
+void TControl::mouseReleaseEvent(QMouseEvent* e) {
+  TMouseButton b;
+  if (!ButtonFrom(e->button(), b)) return;
+  QPoint p = e->position().toPoint();
+  bool inside = rect().contains(p);
+  MouseUp(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  if (mouseCapture_ && e->buttons() == Qt::NoButton) SetMouseCapture(false);
+  if (pressedInside_ && inside && b == mbLeft && (controlStyle_ & csClickEvents)) Click();
+  if (e->buttons() == Qt::NoButton) pressedInside_ = false;
+}
+
+void TControl::mouseDoubleClickEvent(QMouseEvent* e) {
+  TMouseButton b;
+  if (!ButtonFrom(e->button(), b)) return;
+  pressedInside_ = true;
+  QPoint p = e->position().toPoint();
+  if (controlStyle_ & csDoubleClicks) {
+    MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()) | ssDouble, p.x(), p.y());
+    if (b == mbLeft) DblClick();
+  } else {
+    MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  }
+}
+
+void TControl::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  if (OnEnter) OnEnter(this);
+}
+
+void TControl::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  if (OnExit) OnExit(this);
+}
+
+void TControl::SyncGeometryFromWidget() {
+  if (settingBounds_) return;
+  QRect g = geometry();
+  bool resized = g.width() != width_ || g.height() != height_;
+  if (g.x() == left_ && g.y() == top_ && !resized) return;
+  left_ = g.x();
+  top_ = g.y();
+  width_ = g.width();
+  height_ = g.height();
+  if (resized) Resize();
+}
+
+void TControl::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  SyncGeometryFromWidget();
+}
+
+void TControl::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  SyncGeometryFromWidget();
+}
+
+// ---- TWinControl
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+  SetControlStyle(ControlStyle() | csAcceptsControls);
+}
+
+void TWinControl::InsertControl(TControl* c) { controls_.push_back(c); }
+
+void TWinControl::RemoveControl(TControl* c) {
+  auto it = std::find(controls_.begin(), controls_.end(), c);
+  if (it != controls_.end()) controls_.erase(it);
+}
+
+void TWinControl::SetColor(TColor c) {
+  TControl::SetColor(c);
+  for (TControl* child : controls_)
+    if (child->parentColor_) child->ParentColorChanged(Color());
+}
+
+void TWinControl::SetFont(const TFont& f) {
+  TControl::SetFont(f);
+  for (TControl* child : controls_)
+    if (child->parentFont_) child->ParentFontChanged(Font());
+}
+
+void TWinControl::EnableAlign() {
+  if (alignDisabled_ > 0 && --alignDisabled_ == 0) Realign();
+}
+
+void TWinControl::Realign() {
+  if (alignDisabled_ > 0 || realigning_) return;
+  realigning_ = true;
+  TRect area = AlignArea();
+  auto ordered = [&](TAlign a, auto less) {
+    std::vector<TControl*> list;
+    for (TControl* c : controls_)
+      if (c->align_ == a && c->visible_) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), less);
+    return list;
+  };
+  auto byTop = [](TControl* a, TControl* b) { return a->top_ < b->top_; };
+  auto byBottom = [](TControl* a, TControl* b) { return a->top_ + a->height_ > b->top_ + b->height_; };
+  auto byLeft = [](TControl* a, TControl* b) { return a->left_ < b->left_; };
+  auto byRight = [](TControl* a, TControl* b) { return a->left_ + a->width_ > b->left_ + b->width_; };
+  for (TControl* c : ordered(alTop, byTop)) {
+    c->SetBounds(area.Left, area.Top, area.Width(), c->height_);
+    area.Top += c->height_;
+  }
+  for (TControl* c : ordered(alBottom, byBottom)) {
+    c->SetBounds(area.Left, area.Bottom - c->height_, area.Width(), c->height_);
+    area.Bottom -= c->height_;
+  }
+  for (TControl* c : ordered(alLeft, byLeft)) {
+    c->SetBounds(area.Left, area.Top, c->width_, std::max(0, area.Height()));
+    area.Left += c->width_;
+  }
+  for (TControl* c : ordered(alRight, byRight)) {
+    c->SetBounds(area.Right - c->width_, area.Top, c->width_, std::max(0, area.Height()));
+    area.Right -= c->width_;
+  }
+  for (TControl* c : ordered(alClient, byTop))
+    c->SetBounds(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height()));
+  // Anchored children keep their distances to the anchored edges.
+  for (TControl* c : controls_) {
+    if (c->align_ != alNone || !c->anchorsRecorded_) continue;
+    TAnchors a = c->anchors_;
+    int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
+    if (a & akRight) {
+      if (a & akLeft) w = ClientWidth() - c->anchorRight_ - l;
+      else l = ClientWidth() - c->anchorRight_ - w;
+    }
+    if (a & akBottom) {
+      if (a & akTop) h = ClientHeight() - c->anchorBottom_ - t;
+      else t = ClientHeight() - c->anchorBottom_ - h;
+    }
+    c->SetBounds(l, t, w, h);
+  }
+  realigning_ = false;
+}
+
+void TWinControl::resizeEvent(QResizeEvent* e) {
+  TControl::resizeEvent(e);
+  Realign();
+}
+
+void TWinControl::SetTabOrderOf(TControl* child, int order) { child->SetTabOrder(order); }
+
+void TWinControl::ChildTabOrderChanged() {
+  std::vector<TControl*> stops;
+  for (TControl* c : controls_)
+    if (c->TabOrder() >= 0) stops.push_back(c);
+  std::stable_sort(stops.begin(), stops.end(), [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1]->Face(), stops[i]->Face());
+}
+
+// ---- TCustomControl
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+
+void TCustomControl::Paint() {
+  canvas_.Brush.Color = Color();
+  canvas_.Brush.Style = bsSolid;
+  canvas_.FillRect(ClientRect());
+}
+
+void TCustomControl::paintEvent(QPaintEvent*) {
+  ++paintCount_;
+  canvas_.SetDevice(this);
+  canvas_.Font = Font();
+  Paint();
+  canvas_.SetDevice(nullptr);
+}
+
+// ---- TCustomPanel
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+  SetControlStyle(ControlStyle() | csSetCaption | csOpaque);
+  SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut v) {
+  if (v == bevelInner_) return;
+  bevelInner_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut v) {
+  if (v == bevelOuter_) return;
+  bevelOuter_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int v) {
+  if (v == bevelWidth_) return;
+  bevelWidth_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(int v) {
+  if (v == borderWidth_) return;
+  borderWidth_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetAlignment(TAlignment v) {
+  if (v == alignment_) return;
+  alignment_ = v;
+  Invalidate();
+}
+
+TRect TCustomPanel::AlignArea() const {
+  TRect r = ClientRect();
+  int inset = borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0) +
+              (borderStyle_ == bsSingle ? 1 : 0);
+  r.Left += inset;
+  r.Top += inset;
+  r.Right -= inset;
+  r.Bottom -= inset;
+  return r;
+}
+
+void TCustomPanel::Frame3D(TCanvas& canvas, TRect& r, TColor topLeft, TColor bottomRight, int width) {
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Mode = pmCopy;
+  for (int i = 0; i < width; ++i) {
+    --r.Right;
+    --r.Bottom;
+    canvas.Pen.Color = topLeft;
+    canvas.MoveTo(r.Left, r.Bottom);
+    canvas.LineTo(r.Left, r.Top);
+    canvas.LineTo(r.Right, r.Top);
+    canvas.Pen.Color = bottomRight;
+    canvas.LineTo(r.Right, r.Bottom);
+    canvas.LineTo(r.Left - 1, r.Bottom);
+    ++r.Left;
+    ++r.Top;
+  }
+}
+
+void TCustomPanel::Paint() {
+  TCanvas& c = Canvas();
+  TRect r = ClientRect();
+  if (borderStyle_ == bsSingle) Frame3D(c, r, clWindowFrame, clWindowFrame, 1);
+  if (bevelOuter_ != bvNone) {
+    bool lowered = bevelOuter_ == bvLowered;
+    Frame3D(c, r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow, bevelWidth_);
+  }
+  Frame3D(c, r, Color(), Color(), borderWidth_);
+  if (bevelInner_ != bvNone) {
+    bool lowered = bevelInner_ == bvLowered;
+    Frame3D(c, r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow, bevelWidth_);
+  }
+  c.Brush.Color = Color();
+  c.Brush.Style = bsSolid;
+  c.FillRect(r);
+  if (Caption().empty()) return;
+  c.Brush.Style = bsClear;
+  c.Font = Font();
+  int tw = c.TextWidth(Caption()), th = c.TextHeight(Caption());
+  int x = alignment_ == taLeftJustify ? r.Left : alignment_ == taRightJustify ? r.Right - tw : (r.Left + r.Right - tw) / 2;
+  c.TextOut(x, (r.Top + r.Bottom - th) / 2, Caption());
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Stored forms: a control's published properties (its Q_PROPERTYs, from TControl down,
+// in declaration order) written as readable text and read back.
+//
+//   object Knob1: TziRKnob
+//     Left = 8
+//     Color = clSilver
+//     MarkStyle = msLine
+//   end
+//
+// A class names a property's declared default with Q_CLASSINFO("default:Name", "text");
+// a property at its declared default is not written. Colours (properties whose name ends
+// in "Color") are written by name where they have one, else as $00BBGGRR.
+#include <string>
+
+class TControl;
+
+std::string WriteComponentText(TControl* control);
+// Reads the text into an existing control: csLoading is set while the properties are
+// assigned in the order they stand, then Loaded() is called. Throws std::runtime_error
+// for text that is not a stored component or names an unknown property.
+void ReadComponentText(const std::string& text, TControl* control);
+
+std::string ColorToString(unsigned color);
+bool StringToColor(const std::string& text, unsigned& color);
