@@ -1,0 +1,107 @@
+#include "support/FileWorkUnit.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+std::vector<std::string> DrainFolderList() {
+  std::vector<std::string> items;
+  for (int i = FolderListCount(); i > 0; --i) items.push_back(NextFolderListItem());
+  return items;
+}
+
+class ListSubfoldersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(root / "alpha");
+    fs::create_directory(root / "beta");
+    fs::create_directory(root / ".git");  // dot-named, and hidden on POSIX
+    fs::create_directory(root / "alpha/nested");
+    fs::create_directory_symlink(root / "beta", root / "link");
+    WriteFile(root / "file.txt", "not a folder");
+  }
+  TempFolder root;
+};
+
+TEST_F(ListSubfoldersTest, ListsOnlyOrdinaryFirstLevelFolders) {
+  ListSubfolders(root.Path());
+  std::vector<std::string> items = DrainFolderList();
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (std::vector<std::string>{root / "alpha", root / "beta", root / "link"}));
+}
+
+TEST_F(ListSubfoldersTest, TrailingDelimiterIsNotDoubled) {
+  ListSubfolders(root.Path() + "/");
+  std::vector<std::string> items = DrainFolderList();
+  std::sort(items.begin(), items.end());
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], root / "alpha");
+}
+
+TEST_F(ListSubfoldersTest, CursorStopsAtTheEndAndResetStartsAgain) {
+  ListSubfolders(root.Path());
+  ASSERT_EQ(FolderListCount(), 3);
+  const std::vector<std::string> first = DrainFolderList();
+  EXPECT_EQ(NextFolderListItem(), "");
+  EXPECT_EQ(NextFolderListItem(), "");
+  EXPECT_EQ(FolderListCount(), 3);
+  ResetFolderList();
+  EXPECT_EQ(NextFolderListItem(), first[0]);
+  ListSubfolders(root / "alpha");  // a new scan replaces the list and resets the cursor
+  EXPECT_EQ(FolderListCount(), 1);
+  EXPECT_EQ(NextFolderListItem(), root / "alpha/nested");
+}
+
+TEST_F(ListSubfoldersTest, MissingFolderOrFileGivesAnEmptyList) {
+  ListSubfolders(root.Path());
+  ASSERT_GT(FolderListCount(), 0);
+  ListSubfolders(root / "missing");
+  EXPECT_EQ(FolderListCount(), 0);
+  EXPECT_EQ(NextFolderListItem(), "");
+  ListSubfolders(root / "file.txt");
+  EXPECT_EQ(FolderListCount(), 0);
+}
+
+TEST(ListSubfolders, EmptyFolderTextListsTheRoot) {
+  ListSubfolders("");
+  const std::vector<std::string> items = DrainFolderList();
+  EXPECT_NE(std::find(items.begin(), items.end(), "/usr"), items.end());
+}
+
+// A stand-in for the desktop opener on PATH records its arguments and working folder.
+TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
+  TempFolder bin, work;
+  const std::string record = bin / "record";
+  WriteFile(bin / "xdg-open",
+            "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; pwd; } > \"" + record + ".tmp\" && mv \"" + record +
+                ".tmp\" \"" + record + "\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string savedPath = getenv("PATH");
+  setenv("PATH", (bin.Path() + ":" + savedPath).c_str(), 1);
+
+  const std::string file = work / (std::string(100, 'r') + " $(touch pwned); \"quoted\" 'it'.rtf");
+  ShellOpen(file, "", work.Path(), 5);
+  setenv("PATH", savedPath.c_str(), 1);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(ReadFile(record), "1\n" + file + "\n" + work.Path() + "\n");
+  EXPECT_FALSE(fs::exists(work / "pwned"));
+}
+
+}  // namespace
