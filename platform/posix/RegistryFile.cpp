@@ -1,5 +1,6 @@
 #include "platform/posix/RegistryFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -12,7 +13,13 @@ constexpr char MapSeparator = '\x01';
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = Fold(c);
+  return folded;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Fold(a[i]) != Fold(b[i])) return false;
@@ -38,24 +45,24 @@ std::string MapKey(const std::vector<std::string_view>& parts) {
   std::string key;
   for (std::string_view part : parts) {
     if (!key.empty()) key += MapSeparator;
-    for (char c : part) key += Fold(c);
+    key += Folded(part);
   }
   return key;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
+  constexpr std::string_view Escaped("\\\"\n\r\0", 5);
   out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default: out += c;
+  for (std::size_t at; (at = text.find_first_of(Escaped)) != std::string_view::npos; text.remove_prefix(at + 1)) {
+    out.append(text.substr(0, at)).append(1, '\\');
+    switch (text[at]) {
+      case '\n': out += 'n'; break;
+      case '\r': out += 'r'; break;
+      case '\0': out += '0'; break;
+      default: out += text[at];
     }
   }
-  out += '"';
+  out.append(text).append(1, '"');
 }
 
 [[noreturn]] void Unparsable(std::size_t lineNumber, const std::string& why) {
@@ -67,14 +74,13 @@ void AppendQuoted(std::string& out, std::string_view text) {
 bool TakeQuoted(std::string_view& line, std::string& out) {
   if (line.empty() || line[0] != '"') return false;
   for (std::size_t i = 1; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
+    const std::size_t special = std::min(line.find_first_of("\"\\", i), line.size());
+    out.append(line.substr(i, special - i));
+    if (special == line.size()) return false;
+    i = special;
+    if (line[i] == '"') {
       line.remove_prefix(i + 1);
       return true;
-    }
-    if (c != '\\') {
-      out += c;
-      continue;
     }
     if (++i == line.size()) return false;
     switch (line[i]) {
@@ -90,7 +96,7 @@ bool TakeQuoted(std::string_view& line, std::string& out) {
 }
 
 bool TakePrefix(std::string_view& line, std::string_view prefix) {
-  if (line.size() < prefix.size() || !SameName(line.substr(0, prefix.size()), prefix)) return false;
+  if (line.size() < prefix.size() || !SameFolded(line.substr(0, prefix.size()), prefix)) return false;
   line.remove_prefix(prefix.size());
   return true;
 }
@@ -141,23 +147,22 @@ RegistryHive::Key& RegistryHive::AddKeyParts(const std::vector<std::string_view>
       mapKey += MapSeparator;
       path += '\\';
     }
-    for (char c : part) mapKey += Fold(c);
-    auto [it, inserted] = keys_.try_emplace(mapKey, Key{path + std::string(part), {}});
+    mapKey += Folded(part);
+    auto it = keys_.find(mapKey);
+    if (it == keys_.end()) {
+      it = keys_.emplace(mapKey, Key{path + std::string(part), {}, {}}).first;
+      added = true;
+    }
     path = it->second.Path;  // the case it was created with
-    added |= inserted;
     key = &it->second;
   }
   return *key;
 }
 
 bool RegistryHive::HasKey(std::string_view path) const {
+  // Every key above a key is held as well, also those that a file names only as parents.
   const std::vector<std::string_view> parts = SplitKey(path);
-  if (parts.empty()) return true;
-  const std::string wanted = MapKey(parts);
-  auto it = keys_.lower_bound(wanted);
-  // A key written only as a child of others exists as well.
-  return it != keys_.end() && it->first.compare(0, wanted.size(), wanted) == 0 &&
-         (it->first.size() == wanted.size() || it->first[wanted.size()] == MapSeparator);
+  return parts.empty() || keys_.count(MapKey(parts)) > 0;
 }
 
 bool RegistryHive::AddKey(std::string_view path) {
@@ -171,23 +176,28 @@ bool RegistryHive::AddKey(std::string_view path) {
 const RegistryValue* RegistryHive::FindValue(std::string_view path, std::string_view name) const {
   auto it = keys_.find(MapKey(SplitKey(path)));
   if (it == keys_.end()) return nullptr;
-  for (const RegistryValue& value : it->second.Values)
-    if (SameName(value.Name, name)) return &value;
-  return nullptr;
+  const Key& key = it->second;
+  const auto found = key.Index.find(Folded(name));
+  return found == key.Index.end() ? nullptr : &key.Values[found->second];
 }
 
 bool RegistryHive::SetValue(std::string_view path, const RegistryValue& value) {
   bool added = false;
   Key& key = AddKeyParts(SplitKey(path), added);
-  for (RegistryValue& stored : key.Values) {
-    if (!SameName(stored.Name, value.Name)) continue;
-    if (stored.Type == value.Type && stored.Text == value.Text && stored.Number == value.Number) return added;
-    stored.Type = value.Type;
-    stored.Text = value.Text;
-    stored.Number = value.Number;
+  return StoreValue(key, value) || added;
+}
+
+bool RegistryHive::StoreValue(Key& key, const RegistryValue& value) {
+  const auto [found, isNew] = key.Index.try_emplace(Folded(value.Name), key.Values.size());
+  if (isNew) {
+    key.Values.push_back(value);
     return true;
   }
-  key.Values.push_back(value);
+  RegistryValue& stored = key.Values[found->second];  // keeps the case it was first written in
+  if (stored.Type == value.Type && stored.Text == value.Text && stored.Number == value.Number) return false;
+  stored.Type = value.Type;
+  stored.Text = value.Text;
+  stored.Number = value.Number;
   return true;
 }
 
@@ -223,7 +233,7 @@ RegistryHive RegistryHive::Parse(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   RegistryHive hive;
   bool sawHeader = false;
-  const Key* current = nullptr;
+  Key* current = nullptr;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -249,7 +259,7 @@ RegistryHive RegistryHive::Parse(std::string_view text) {
       RegistryValue value;
       if (!current) Unparsable(lineNumber, "a value before the first key");
       if (!ParseValue(line, value)) Unparsable(lineNumber, "not a string or dword value");
-      hive.SetValue(current->Path, value);
+      hive.StoreValue(*current, value);
     }
   }
   return hive;

@@ -49,7 +49,8 @@ class RegistryHive {
  private:
   struct Key {
     std::string Path;  // as first created, parts separated by backslashes
-    std::vector<RegistryValue> Values;
+    std::vector<RegistryValue> Values;          // in the order first written
+    std::map<std::string, std::size_t> Index;  // folded name -> position in Values
     bool operator==(const Key&) const = default;
   };
   // By folded path with the parts separated by '\x01', which sorts a key before its
@@ -57,6 +58,8 @@ class RegistryHive {
   std::map<std::string, Key> keys_;
 
   Key& AddKeyParts(const std::vector<std::string_view>& parts, bool& added);
+  // False when the key held the value already.
+  static bool StoreValue(Key& key, const RegistryValue& value);
 };
 
 }  // namespace platform

@@ -109,5 +109,5 @@ constexpr std::array<std::uint8_t, N> Exactly(const Writer& w) {
 // External, so that a program holding two copies fails to link; used and retained, so that
 // neither compiler nor linker drops it although no code refers to it.
 extern const std::array<std::uint8_t, Built.size> QuarnelVersionBlock;
-__attribute__((used, retain, section(".fileversion"))) alignas(4) constinit const
+[[gnu::used, gnu::retain, gnu::section(".fileversion")]] alignas(4) constinit const
     std::array<std::uint8_t, Built.size> QuarnelVersionBlock = Exactly<Built.size>(Built);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/RegistryFile.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/TempFolder.h"
 
@@ -217,15 +218,17 @@ TEST_F(RegistryStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   EXPECT_EQ(testing_support::WaitProgram(a), 0);
   EXPECT_EQ(testing_support::WaitProgram(b), 0);
 
-  RegistryStore store = OpenStore();
-  ASSERT_TRUE(store.OpenKey(FormKey, false));
+  const platform::RegistryHive hive = platform::RegistryHive::Parse(ReadFile(File()));
+  const auto holds = [&](const std::string& name, platform::RegistryValueType type, const std::string& text, int number) {
+    const platform::RegistryValue* value = hive.FindValue(FormKey, name);
+    return value && value->Type == type && value->Text == text && value->Number == static_cast<std::uint32_t>(number);
+  };
   int lost = 0;
   for (const std::string prefix : {"a", "b"})
     for (int i = 0; i < Rounds; ++i) {
-      const std::string number = prefix + std::to_string(i), text = prefix + "text" + std::to_string(i);
-      if (!store.ValueExists(number) || store.ReadInteger(number) != i || !store.ValueExists(text) ||
-          store.ReadString(text) != prefix + " wrote " + std::to_string(i))
-        ++lost;
+      const std::string n = std::to_string(i);
+      lost += !holds(prefix + n, platform::RegistryValueType::DWord, "", i);
+      lost += !holds(prefix + "text" + n, platform::RegistryValueType::String, prefix + " wrote " + n, 0);
     }
   EXPECT_EQ(lost, 0);
   EXPECT_FALSE(fs::exists(File() + ".unparsable"));

@@ -29,11 +29,12 @@ TEST(ShellOpenFile, ReportsWhetherTheOpenerStarted) {
     OnlyOnPath path(bin.Path());
     EXPECT_FALSE(platform::ShellOpenFile(work / "readme.rtf", "", "", 5));
   }
-  WriteFile(bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+  WriteFile(bin / "xdg-open", "#!/bin/sh\ntouch \"$1\"\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  OnlyOnPath path(bin.Path());
-  EXPECT_TRUE(platform::ShellOpenFile(work / "readme.rtf", "", work.Path(), 5));
+  OnlyOnPath path(bin.Path() + ":/usr/bin:/bin");
   EXPECT_FALSE(platform::ShellOpenFile(work / "readme.rtf", "", work / "missing", 5));
+  ASSERT_TRUE(platform::ShellOpenFile(work / "readme.rtf", "", work.Path(), 5));
+  EXPECT_TRUE(testing_support::WaitForFile(work / "readme.rtf"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ struct FieldCase {
   std::string line;
   int field;
   std::string expected;
+  friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << '"' << c.line << "\" field " << c.field; }
 };
 
 class CsvFieldTest : public testing::TestWithParam<FieldCase> {};

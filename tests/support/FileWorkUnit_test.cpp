@@ -4,10 +4,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/platform/TempFolder.h"
@@ -98,8 +96,7 @@ TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
   ShellOpen(file, "", work.Path(), 5);
   setenv("PATH", savedPath.c_str(), 1);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(testing_support::WaitForFile(record));
   EXPECT_EQ(ReadFile(record), "1\n" + file + "\n" + work.Path() + "\n");
   EXPECT_FALSE(fs::exists(work / "pwned"));
 }
