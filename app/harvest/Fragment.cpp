@@ -1,0 +1,139 @@
+#include "app/harvest/Fragment.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Paths.h"
+
+namespace {
+
+// The characters of windows-1252 bytes 0x80 to 0x9F (0: the byte is unassigned).
+constexpr std::array<char32_t, 32> Cp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The windows-1252 byte of a character, or -1.
+int Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (std::size_t i = 0; i < Cp1252High.size(); ++i)
+    if (Cp1252High[i] == c) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// Decodes the UTF-8 sequence at text[i], moving i past it; an invalid byte gives U+FFFD.
+char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return lead < 0x80 ? lead : Replacement;
+  }
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return Replacement;
+    }
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return Replacement;
+  }
+  i += length;
+  return c;
+}
+
+void AppendCharacterReference(std::string& out, char32_t c) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out += "&#x";
+  int shift = 20;
+  while (shift > 0 && (c >> shift) == 0) shift -= 4;
+  for (; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+  out += ';';
+}
+
+void AppendCp1252(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    const char32_t c = DecodeUtf8(text, i);
+    const int b = Cp1252Byte(c);
+    if (b >= 0)
+      out += static_cast<char>(b);
+    else
+      AppendCharacterReference(out, c);
+  }
+}
+
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+  throw EFragmentWrite("Cannot write the fragment file \"" + path + "\": " + std::strerror(error));
+}
+
+// Writes all bytes to fd; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes the bytes, flushes them to the disk and closes fd; 0 or the first error.
+int WriteAndClose(int fd, std::string_view bytes) {
+  int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Creates a new file beside path that no one else uses; -1 with errno set on failure.
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string EncodeFragment(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    AppendCp1252(bytes, line);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+void WriteFragmentFile(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string bytes = EncodeFragment(lines);
+  std::string tempPath;
+  const int fd = CreateTemporaryBeside(path, tempPath);
+  if (fd < 0) ThrowWriteError(path, errno);
+  int error = WriteAndClose(fd, bytes);
+  if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) == 0) return;
+  if (error == 0) error = errno;
+  ::unlink(tempPath.c_str());
+  ThrowWriteError(path, error);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Fragment files: windows-1252 text with CR LF after every line, written whole or not at all.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The first line of every fragment file.
+inline constexpr std::string_view FragmentDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+
+// The bytes of a fragment file holding the lines (UTF-8 text): each line in windows-1252,
+// a character that windows-1252 lacks as an XML character reference ("&#x4E2D;", and
+// "&#xFFFD;" for a byte that is not UTF-8), then CR LF.
+std::string EncodeFragment(const std::vector<std::string>& lines);
+
+// A fragment file that could not be written; what() names the file and the system's reason.
+class EFragmentWrite : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the encoded lines to a temporary file beside path, flushes it to the disk and
+// renames it over path, so path holds either its old contents or all the new ones.
+// Throws EFragmentWrite.
+void WriteFragmentFile(const std::string& path, const std::vector<std::string>& lines);

@@ -1,0 +1,123 @@
+#include "batch/BatchOptions.h"
+
+#include <optional>
+#include <string_view>
+
+const char* const BatchHelpText =
+    "usage: quarnel --project FILE --source DIR [--prefix TEXT] [--include-ui]\n"
+    "               [--template TEXT] [--folder DIR]...\n"
+    "       quarnel --help | --version\n"
+    "\n"
+    "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
+    "folder beside the WiX project FILE, and prints the ComponentRef lines and the\n"
+    "candle/light batch for the project.\n"
+    "\n"
+    "  --project FILE   the WiX project file; its folder is made the current folder first,\n"
+    "                   so FILE must name one (\"./Product.wxs\", not \"Product.wxs\")\n"
+    "  --source DIR     the install-source folder; relative to the project folder when\n"
+    "                   relative; its subfolders, except those whose name begins with \".\",\n"
+    "                   are harvested\n"
+    "  --folder DIR     harvest DIR in place of the source's subfolders; give it once per\n"
+    "                   folder, in the order wanted (folders that do not exist are skipped)\n"
+    "  --prefix TEXT    the start of every fragment file name (default \"fragment_\")\n"
+    "  --include-ui     add UI.wxs and UI.wixobj to the candle and light lines\n"
+    "  --template TEXT  the harvester command; \"[each_above_path]\" stands for the folder\n"
+    "                   and everything from the first \">\" on is dropped (default\n"
+    "                   \"tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]\")\n"
+    "  --help           show this text\n"
+    "  --version        show the program's version\n"
+    "\n"
+    "Standard output: the summary. Standard error: the completion message, and a progress\n"
+    "line while standard error is a terminal.\n"
+    "\n"
+    "Exit status: 0 done; 2 a missing or unusable argument; 3 the project folder cannot be\n"
+    "made current; 4 the source folder does not exist; 5 the harvester cannot be started;\n"
+    "6 a fragment file cannot be written; 7 two folders give the same fragment file;\n"
+    "1 any other failure. Fragment files written before a failure stay.\n";
+
+namespace {
+
+[[noreturn]] void UsageError(const std::string& message) {
+  throw TBatchFailure{exUsage, message + " (see quarnel --help)"};
+}
+
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  bool Next() {
+    if (++index_ >= argc_) return false;
+    const std::string_view arg = argv_[index_];
+    const std::size_t equals = arg.find('=');
+    if (arg.starts_with("--") && equals != std::string_view::npos) {
+      name_ = arg.substr(0, equals);
+      inlineValue_ = std::string(arg.substr(equals + 1));
+    } else {
+      name_ = arg;
+      inlineValue_.reset();
+    }
+    return true;
+  }
+  std::string_view Name() const { return name_; }
+
+  std::string Value() {
+    if (inlineValue_) return *inlineValue_;
+    if (index_ + 1 >= argc_) UsageError("the option " + std::string(name_) + " needs a value");
+    return argv_[++index_];
+  }
+  void NoValue() const {
+    if (inlineValue_) UsageError("the option " + std::string(name_) + " takes no value");
+  }
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int index_ = 0;
+  std::string_view name_;
+  std::optional<std::string> inlineValue_;
+};
+
+void Check(bool ok, const std::string& message) {
+  if (!ok) UsageError(message);
+}
+
+}  // namespace
+
+TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
+  TBatchOptions options;
+  bool haveProject = false, haveSource = false;
+  ArgumentReader args(argc, argv);
+  while (args.Next()) {
+    const std::string_view name = args.Name();
+    if (name == "--help") {
+      args.NoValue();
+      options.help = true;
+    } else if (name == "--version") {
+      args.NoValue();
+      options.version = true;
+    } else if (name == "--include-ui") {
+      args.NoValue();
+      options.includeUi = true;
+    } else if (name == "--project") {
+      options.project = args.Value();
+      haveProject = true;
+    } else if (name == "--source") {
+      options.source = args.Value();
+      haveSource = true;
+    } else if (name == "--prefix") {
+      options.prefix = args.Value();
+    } else if (name == "--template") {
+      options.commandTemplate = args.Value();
+    } else if (name == "--folder") {
+      options.folders.push_back(args.Value());
+    } else {
+      UsageError("unknown argument \"" + std::string(name) + "\"");
+    }
+  }
+  if (options.help || options.version) return options;
+  Check(haveProject, "the option --project is missing");
+  Check(haveSource, "the option --source is missing");
+  Check(!options.source.empty(), "the option --source needs a folder");
+  Check(!options.commandTemplate.empty(), "the option --template needs a command");
+  return options;
+}

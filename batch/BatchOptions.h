@@ -1,0 +1,40 @@
+#pragma once
+// The command line of quarnel.
+#include <string>
+#include <vector>
+
+#include "app/harvest/HarvestRun.h"
+
+struct TBatchOptions {
+  bool help = false;
+  bool version = false;
+  std::string project;
+  std::string source;
+  std::string prefix{DefaultFragmentPrefix};
+  bool includeUi = false;
+  std::string commandTemplate{DefaultTallowTemplate};
+  std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
+};
+
+// Exit codes; each failure also prints one line on standard error.
+enum TBatchExit : int {
+  exOk = 0,
+  exFailed = 1,            // anything else that stopped the run
+  exUsage = 2,             // a missing or unusable argument
+  exProjectFolder = 3,     // the project folder cannot be made current
+  exSourceFolder = 4,      // the source folder does not exist
+  exHarvesterStart = 5,    // the harvester cannot be started
+  exFragmentWrite = 6,     // a fragment file cannot be written
+  exFragmentClash = 7,     // two folders give the same fragment file
+};
+
+// Stops the program with an exit code and a one-line message.
+struct TBatchFailure {
+  TBatchExit exitCode;
+  std::string message;
+};
+
+// Reads the arguments ("--name value" or "--name=value"). Throws TBatchFailure (exUsage).
+TBatchOptions ParseBatchOptions(int argc, const char* const* argv);
+
+extern const char* const BatchHelpText;

@@ -1,0 +1,134 @@
+#pragma once
+// The console runner: starts a command line as a child process, without a shell, and
+// hands its output, line by line, and its end to the front end's thread.
+//
+// The child's standard output and standard error share one pipe; its standard input is a
+// second pipe. A reader thread splits the output into lines (LF, CR and CR LF each end
+// one line; NUL bytes are dropped) and queues the events; the front end's dispatcher runs
+// them on its own thread, one at a time, in the order produced:
+//  - OnLine(text, 0) for every complete line;
+//  - OnLine(beginning, 1) when a piece of output ends inside a line (the whole line
+//    follows later as type 0);
+//  - a last line without a line end, as type 0, after the child has ended;
+//  - OnTerminated once, after the last line;
+//  - instead of all these, OnStartError("<command line> doesn't exist.") when the program
+//    cannot be found or started.
+// Output is the program's text as it stands (UTF-8 on POSIX, where the console's and the
+// program's code pages are the same).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// Runs a task on the front end's thread, after every task handed to it before. Called
+// from the runner's reader thread.
+using TaskDispatcher = std::function<void(std::function<void()> task)>;
+
+// A dispatcher for a front end without an event loop: tasks handed over from any thread
+// run on the thread that calls RunUntil, in the order handed over.
+class TaskQueue {
+ public:
+  TaskDispatcher Dispatcher() {
+    return [this](std::function<void()> task) { Post(std::move(task)); };
+  }
+  void Post(std::function<void()> task);
+  // Runs tasks, waiting for each, until done() holds (tested before each task).
+  bool RunUntil(const std::function<bool()>& done);
+  // The same within a time; false when the time runs out first.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout);
+
+ private:
+  bool RunUntil(const std::function<bool()>& done, std::optional<std::chrono::steady_clock::time_point> deadline);
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// The arguments of a command line, split as the Windows C runtime splits them: blanks
+// and tabs separate; double quotes group and are removed; inside quotes "" is one quote;
+// 2n backslashes before a quote give n backslashes, 2n+1 give n and a literal quote;
+// other backslashes are literal. The first argument, the program, ends at the first blank
+// outside quotes and takes no backslash rules.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The file a program name denotes: a name holding a path delimiter as it stands, else the
+// first executable file of that name in the running program's own folder, the current
+// folder, then each folder of PATH. A name ending in ".exe" that is not found is searched
+// for again without that ending. Empty when there is none.
+std::string FindProgram(const std::string& name);
+
+struct OutputLine {
+  std::string Text;
+  int OutputType = 0;  // 0: a complete line; 1: the beginning of an unfinished line
+};
+
+// Splits a child's output, piece by piece, into lines.
+class OutputLineSplitter {
+ public:
+  // Appends the lines that the piece completes (type 0) and, when the piece ends inside a
+  // line that it added to, that line's beginning (type 1).
+  void Feed(std::string_view piece, std::vector<OutputLine>& out);
+  // After the last piece: an unfinished line as a complete one.
+  void Finish(std::vector<OutputLine>& out);
+
+ private:
+  std::string partial_;
+  bool afterCr_ = false;  // a CR ended the last line: an LF right after it belongs to it
+};
+
+class ConsoleRunner {
+ public:
+  struct Events {
+    std::function<void(const std::string& line, int outputType)> OnLine;
+    std::function<void()> OnTerminated;
+    std::function<void(const std::string& message)> OnStartError;
+  };
+  struct Settings {
+    int MaxTimeAfterBeginning = 0;   // seconds; > 0 ends the child that long after its start
+    int MaxTimeAfterLastOutput = 0;  // seconds; > 0 ends the child that long after its last line
+    bool InputToOutput = false;      // lines sent with SendLine are output lines too
+  };
+
+  ConsoleRunner(TaskDispatcher dispatcher, Events events);
+  // Ends a running child and its reader; no event of this runner runs afterwards, even
+  // one already handed to the dispatcher.
+  ~ConsoleRunner();
+  ConsoleRunner(const ConsoleRunner&) = delete;
+  ConsoleRunner& operator=(const ConsoleRunner&) = delete;
+
+  // Starts the command line and returns at once. An empty command line does nothing.
+  // Throws std::logic_error while a child is still running.
+  void Start(const std::string& commandLine, const Settings& settings);
+  // True from a successful Start until the reader has queued the end event.
+  bool Running() const { return running_; }
+  // Writes a line and a line end to the child's standard input.
+  void SendLine(const std::string& line);
+  // Ends the running child and everything it started; its remaining output and the end
+  // event still follow.
+  void Stop();
+
+ private:
+  struct Channel;
+  struct Child;
+  void ReadOutput(Child& child, Settings settings);
+  void JoinReader();
+
+  std::shared_ptr<Channel> channel_;
+  std::unique_ptr<Child> child_;
+  std::thread reader_;
+  std::atomic<bool> running_{false};
+  bool inputToOutput_ = false;
+};
+
+}  // namespace platform

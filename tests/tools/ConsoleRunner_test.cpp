@@ -1,0 +1,298 @@
+#include "platform/ConsoleRunner.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/CurrentFolder.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ConsoleRunner;
+using platform::FindProgram;
+using platform::OutputLine;
+using testing_support::TempFolder;
+
+// A runner whose events are recorded as "0:text", "1:text", "end" and "error:text".
+class Runner {
+ public:
+  explicit Runner(ConsoleRunner::Settings settings = {})
+      : settings_(settings),
+        runner_(std::make_unique<ConsoleRunner>(
+            queue_.Dispatcher(),
+            ConsoleRunner::Events{
+                [this](const std::string& line, int type) {
+                  events.push_back(std::to_string(type) + ":" + line);
+                  if (onLine) onLine(line, type);
+                },
+                [this] { events.push_back("end"); },
+                [this](const std::string& message) { events.push_back("error:" + message); }})) {}
+
+  // Runs the command until its end or start error has been handled.
+  std::vector<std::string> Run(const std::string& command) {
+    const std::size_t before = events.size();
+    runner_->Start(command, settings_);
+    EXPECT_TRUE(WaitFor([&] { return events.size() > before && Ended(); })) << "no end event";
+    return events;
+  }
+  bool WaitFor(const std::function<bool()>& done) { return queue_.RunUntil(done, 20s); }
+  bool Ended() const {
+    return !events.empty() && (events.back() == "end" || events.back().starts_with("error:"));
+  }
+  ConsoleRunner& Get() { return *runner_; }
+  void Destroy() { runner_.reset(); }
+
+  std::vector<std::string> events;
+  std::function<void(const std::string&, int)> onLine;
+
+ private:
+  ConsoleRunner::Settings settings_;
+  platform::TaskQueue queue_;
+  std::unique_ptr<ConsoleRunner> runner_;
+};
+
+using Events = std::vector<std::string>;
+
+TEST(ConsoleRunner, SplitsLinesAtLfCrAndCrLf) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("sh -c \"printf 'a\\nb\\rc\\r\\nd\\n\\n'\""), (Events{"0:a", "0:b", "0:c", "0:d", "0:", "end"}));
+}
+
+TEST(ConsoleRunner, LastLineWithoutLineEndComesAfterTheChildEnded) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("printf \"x\\ny\""), (Events{"0:x", "1:y", "0:y", "end"}));
+}
+
+TEST(ConsoleRunner, DropsNulBytes) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("printf \"a\\000b\\n\\000\\n\""), (Events{"0:ab", "0:", "end"}));
+}
+
+TEST(ConsoleRunner, StandardErrorSharesTheStream) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("sh -c \"echo out; echo err >&2; echo out2\""), (Events{"0:out", "0:err", "0:out2", "end"}));
+}
+
+TEST(ConsoleRunner, LineInTwoPiecesGivesItsBeginningThenTheWholeLine) {
+  Runner runner;
+  runner.onLine = [&](const std::string&, int type) {
+    if (type == 1) runner.Get().SendLine("go");  // the child writes the rest once it reads this
+  };
+  EXPECT_EQ(runner.Run("sh -c \"printf abc; read x; printf 'def\\n'\""), (Events{"1:abc", "0:abcdef", "end"}));
+}
+
+TEST(ConsoleRunner, InputToOutputShowsSentLines) {
+  Runner runner({0, 0, true});
+  runner.Get().Start("sh -c \"read x; echo got $x\"", {0, 0, true});
+  runner.Get().SendLine("hi");
+  EXPECT_TRUE(runner.WaitFor([&] { return runner.Ended(); }));
+  EXPECT_EQ(runner.events, (Events{"0:hi", "0:got hi", "end"}));
+}
+
+TEST(ConsoleRunner, NoShellBetween) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("quarnel_echo_args a > b | c $HOME"), (Events{"0:[a]", "0:[>]", "0:[b]", "0:[|]", "0:[c]", "0:[$HOME]", "end"}));
+}
+
+TEST(ConsoleRunner, BlanksSplitArgumentsUnlessQuoted) {
+  Runner unquoted;
+  EXPECT_EQ(unquoted.Run("quarnel_echo_args -d /src/My Folder"), (Events{"0:[-d]", "0:[/src/My]", "0:[Folder]", "end"}));
+  Runner quoted;
+  EXPECT_EQ(quoted.Run("quarnel_echo_args -d \"/src/My Folder\""), (Events{"0:[-d]", "0:[/src/My Folder]", "end"}));
+}
+
+TEST(ConsoleRunner, ProgramThatDoesNotExistGivesAnErrorAndNoEnd) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("no-such-program-here -d x"), (Events{"error:no-such-program-here -d x doesn't exist."}));
+  EXPECT_FALSE(runner.Get().Running());
+}
+
+TEST(ConsoleRunner, CommandBeginningWithRedirectionCannotStart) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("> x"), (Events{"error:> x doesn't exist."}));
+}
+
+TEST(ConsoleRunner, EmptyCommandLineDoesNothing) {
+  Runner runner;
+  runner.Get().Start("", {});
+  EXPECT_FALSE(runner.Get().Running());
+  EXPECT_EQ(runner.Run("quarnel_echo_args 1"), (Events{"0:[1]", "end"}));
+}
+
+TEST(ConsoleRunner, ManyLinesArriveInOrderWithOneEnd) {
+  Runner runner;
+  Events lines;
+  for (const std::string& event : runner.Run("seq 1 20000"))
+    if (!event.starts_with("1:")) lines.push_back(event);
+  ASSERT_EQ(lines.size(), 20001u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(lines[i], "0:" + std::to_string(i + 1));
+  EXPECT_EQ(lines.back(), "end");
+}
+
+TEST(ConsoleRunner, RunsAgainAfterTheEnd) {
+  Runner runner;
+  runner.Run("quarnel_echo_args 1");
+  EXPECT_EQ(runner.Run("quarnel_echo_args 2"), (Events{"0:[1]", "end", "0:[2]", "end"}));
+}
+
+TEST(ConsoleRunner, EndsWhenTheChildEndsThoughItsChildHoldsTheOutput) {
+  Runner runner;
+  EXPECT_EQ(runner.Run("sh -c \"sleep 5 & echo started\""), (Events{"0:started", "end"}));
+}
+
+TEST(ConsoleRunner, TimeAfterBeginningEndsTheChild) {
+  Runner runner({1, 0, false});
+  EXPECT_EQ(runner.Run("sh -c \"echo a; sleep 30\""), (Events{"0:a", "end"}));
+}
+
+TEST(ConsoleRunner, TimeAfterLastOutputEndsTheChild) {
+  Runner runner({0, 1, false});
+  EXPECT_EQ(runner.Run("sh -c \"echo a; sleep 30\""), (Events{"0:a", "end"}));
+}
+
+TEST(ConsoleRunner, StopEndsTheChild) {
+  Runner runner;
+  runner.onLine = [&](const std::string&, int) { runner.Get().Stop(); };
+  EXPECT_EQ(runner.Run("sh -c \"echo a; exec sleep 30\""), (Events{"0:a", "end"}));
+}
+
+TEST(ConsoleRunner, DestroyingItEndsTheChildAndDropsItsEvents) {
+  Runner runner;
+  pid_t child = 0;
+  runner.onLine = [&](const std::string& line, int) { child = std::stoi(line); };
+  runner.Get().Start("sh -c \"echo $$; exec sleep 30\"", {});
+  ASSERT_TRUE(runner.WaitFor([&] { return child != 0; }));
+  runner.Destroy();
+  EXPECT_EQ(::kill(child, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(runner.events, Events{"0:" + std::to_string(child)});
+}
+
+TEST(ConsoleRunner, StartWhileRunningIsRefused) {
+  Runner runner;
+  runner.Get().Start("sh -c \"exec sleep 30\"", {});
+  EXPECT_THROW(runner.Get().Start("quarnel_echo_args x", {}), std::logic_error);
+  runner.Get().Stop();
+  EXPECT_TRUE(runner.WaitFor([&] { return runner.Ended(); }));
+}
+
+// Runs a test body in a temporary current folder with PATH set, restoring both after.
+class SearchScope {
+ public:
+  explicit SearchScope(const char* path) : oldFolder_(platform::CurrentFolder()) {
+    if (const char* old = std::getenv("PATH")) oldPath_ = old;
+    setenv("PATH", path, 1);
+    platform::SetCurrentFolder(folder_.Path());
+  }
+  ~SearchScope() {
+    platform::SetCurrentFolder(oldFolder_);
+    setenv("PATH", oldPath_.c_str(), 1);
+  }
+  const TempFolder& Folder() const { return folder_; }
+
+ private:
+  TempFolder folder_;
+  std::string oldFolder_, oldPath_;
+};
+
+void WriteScript(const std::string& path, const std::string& output) {
+  testing_support::WriteFile(path, "#!/bin/sh\necho " + output + "\n");
+  ::chmod(path.c_str(), 0755);
+}
+
+TEST(FindProgram, SearchesTheOwnFolderThenTheCurrentFolderThenPath) {
+  SearchScope scope("/usr/bin:/bin");
+  const std::string own = std::string(QUARNEL_BIN_DIR) + "/quarnel_echo_args";
+  EXPECT_EQ(FindProgram("quarnel_echo_args"), own);
+  EXPECT_EQ(FindProgram("quarnel_echo_args.exe"), own);
+  EXPECT_EQ(FindProgram("quarnel_echo_args.EXE"), own);
+  WriteScript(scope.Folder() / "quarnel_echo_args", "current");
+  WriteScript(scope.Folder() / "here", "current");
+  EXPECT_EQ(FindProgram("quarnel_echo_args"), own);
+  EXPECT_EQ(FindProgram("here"), "./here");
+  EXPECT_EQ(FindProgram("here.exe"), "./here");
+  EXPECT_EQ(FindProgram("sh"), access("/usr/bin/sh", X_OK) == 0 ? "/usr/bin/sh" : "/bin/sh");
+  EXPECT_EQ(FindProgram("not-a-program"), "");
+  EXPECT_EQ(FindProgram(""), "");
+}
+
+TEST(FindProgram, TakesANameWithAFolderAsItStands) {
+  SearchScope scope("/usr/bin:/bin");
+  testing_support::WriteFile(scope.Folder() / "plain", "not executable");
+  EXPECT_EQ(FindProgram("/bin/sh"), "/bin/sh");
+  EXPECT_EQ(FindProgram("./plain"), "");
+  EXPECT_EQ(FindProgram("/no/such/quarnel_echo_args"), "");
+  ::mkdir((scope.Folder() / "folder.exe").c_str(), 0755);
+  EXPECT_EQ(FindProgram("folder.exe"), "");
+}
+
+TEST(FindProgram, RunsAProgramOfTheCurrentFolder) {
+  SearchScope scope("/usr/bin:/bin");
+  WriteScript(scope.Folder() / "here", "from-here");
+  Runner runner;
+  EXPECT_EQ(runner.Run("here.exe"), (Events{"0:from-here", "end"}));
+}
+
+struct SplitCase {
+  const char* commandLine;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.commandLine; }
+
+class SplitCommandLines : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLines, FollowTheCRuntimeRules) {
+  EXPECT_EQ(platform::SplitCommandLine(GetParam().commandLine), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SplitCommandLines,
+    testing::Values(SplitCase{"", {}}, SplitCase{" \t ", {}}, SplitCase{"p", {"p"}},
+                    SplitCase{"  p  a \t b  ", {"p", "a", "b"}},
+                    SplitCase{"\"C:\\Program Files\\t.exe\" a", {"C:\\Program Files\\t.exe", "a"}},
+                    SplitCase{"p\\\" a", {"p\\ a"}},
+                    SplitCase{"p \"a b\" c", {"p", "a b", "c"}}, SplitCase{"p a\"b c\"d", {"p", "ab cd"}},
+                    SplitCase{"p \"\"", {"p", ""}}, SplitCase{"p \"a\"\"b\"", {"p", "a\"b"}},
+                    SplitCase{"p a\\\\b", {"p", "a\\\\b"}}, SplitCase{"p a\\\"b", {"p", "a\"b"}},
+                    SplitCase{"p a\\\\\\\"b", {"p", "a\\\"b"}}, SplitCase{"p \"a\\\\\" b", {"p", "a\\", "b"}},
+                    SplitCase{"p \"a\\\\\\\\\"", {"p", "a\\\\"}}, SplitCase{"p a\\", {"p", "a\\"}},
+                    SplitCase{"p \"unclosed arg", {"p", "unclosed arg"}}));
+
+struct SplitterCase {
+  std::vector<std::string> pieces;
+  std::vector<std::string> lines;  // "type:text"
+};
+
+void PrintTo(const SplitterCase& c, std::ostream* os) { *os << testing::PrintToString(c.pieces); }
+
+class SplitOutput : public testing::TestWithParam<SplitterCase> {};
+
+TEST_P(SplitOutput, IntoLinesAndBeginnings) {
+  platform::OutputLineSplitter splitter;
+  std::vector<OutputLine> lines;
+  for (const std::string& piece : GetParam().pieces) splitter.Feed(piece, lines);
+  splitter.Finish(lines);
+  std::vector<std::string> got;
+  for (const OutputLine& l : lines) got.push_back(std::to_string(l.OutputType) + ":" + l.Text);
+  EXPECT_EQ(got, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SplitOutput,
+    testing::Values(SplitterCase{{"a\nb\r\nc\rd"}, {"0:a", "0:b", "0:c", "1:d", "0:d"}},
+                    SplitterCase{{"a\r", "\nb\n"}, {"0:a", "0:b"}}, SplitterCase{{"a\r", "\r\n"}, {"0:a", "0:"}},
+                    SplitterCase{{"ab", "cd", "e\n"}, {"1:ab", "1:abcd", "0:abcde"}},
+                    SplitterCase{{"ab", std::string(2, '\0'), "\n"}, {"1:ab", "0:ab"}},
+                    SplitterCase{{"\n\n"}, {"0:", "0:"}}, SplitterCase{{"x\n", ""}, {"0:x"}},
+                    SplitterCase{{std::string("a\0b\n", 4)}, {"0:ab"}}));
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "toolkit/DosCommand.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "platform/ConsoleRunner.h"
+#include "toolkit/Forms.h"
+
+namespace {
+
+// Hands a task to the main thread's event loop, after the ones handed before it.
+void PostToMainThread(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+TDosCommand::TDosCommand(TComponent* owner) : TComponent(owner) {
+  platform::ConsoleRunner::Events events;
+  events.OnLine = [this](const std::string& line, int type) {
+    if (OnNewLine) Fire([&] { OnNewLine(this, line, type); });
+  };
+  events.OnTerminated = [this] {
+    if (OnTerminated) Fire([&] { OnTerminated(this); });
+  };
+  events.OnStartError = [this](const std::string& message) {
+    if (OnCreateProcessError) Fire([&] { OnCreateProcessError(this, message); });
+  };
+  runner_ = std::make_unique<platform::ConsoleRunner>(PostToMainThread, std::move(events));
+}
+
+TDosCommand::~TDosCommand() = default;
+
+void TDosCommand::Fire(const std::function<void()>& handler) {
+  if (Application)
+    Application->Guard(handler);
+  else
+    handler();
+}
+
+void TDosCommand::StartCommand() {
+  runner_->Start(CommandLine, {MaxTimeAfterBeginning, MaxTimeAfterLastOutput, InputToOutput});
+}
+
+bool TDosCommand::IsRunning() const { return runner_->Running(); }
+
+void TDosCommand::SendLine(const std::string& line) { runner_->SendLine(line); }
+
+void TDosCommand::Stop() { runner_->Stop(); }
