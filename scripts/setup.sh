@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   msitools
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
-  xvfb xauth
+  xvfb xauth xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
