@@ -1,0 +1,309 @@
+// quarnel run as a user runs it, on real trees, with the real tallow stand-in and wixl.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "app/harvest/Fragment.h"
+#include "app/harvest/HarvestRun.h"
+#include "app/harvest/TallowLine.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/tools/RunCaptured.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramResult;
+using testing_support::ReadFile;
+using testing_support::RunCaptured;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+const std::string Bin = QUARNEL_BIN_DIR;
+
+const char* const ProjectTemplate = R"(<?xml version="1.0" encoding="windows-1252"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
+           UpgradeCode="{6B1F4C61-3E0A-4D7E-9C55-2F0B4E7A9D10}">
+    <Package InstallerVersion="200" Compressed="yes" />
+    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="INSTALLDIR" Name="Test" />
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1">
+REFS
+    </Feature>
+  </Product>
+</Wix>
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(text.substr(from, end - from));
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
+std::string MaskGuids(const std::string& text) {
+  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+  return std::regex_replace(text, guid, "{GUID}");
+}
+
+std::set<std::string> Guids(const std::string& text) {
+  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+  std::set<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) found.insert(it->str());
+  return found;
+}
+
+// A project folder Wix with Product.wxs and the source Wix/Src: Foo (nested folders, an
+// empty one, names with blanks and "&"), 2nd-Part, a dot-named folder and a file.
+class BatchRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    project = base / "Wix";
+    projectFile = project + "/Product.wxs";
+    fs::create_directories(project + "/Src/Foo/sub dir/deeper");
+    fs::create_directories(project + "/Src/Foo/empty");
+    fs::create_directories(project + "/Src/2nd-Part");
+    fs::create_directories(project + "/Src/.skipped");
+    WriteFile(project + "/Src/Foo/a.txt", "a");
+    WriteFile(project + "/Src/Foo/b&c.txt", "bc");
+    WriteFile(project + "/Src/Foo/sub dir/x y.txt", "xy");
+    WriteFile(project + "/Src/Foo/sub dir/deeper/z.dll", "z");
+    WriteFile(project + "/Src/2nd-Part/readme.txt", "r");
+    WriteFile(project + "/Src/.skipped/s.txt", "s");
+    WriteFile(project + "/Src/loose.txt", "l");
+    WriteFile(projectFile, "");
+  }
+
+  ProgramResult Quarnel(std::vector<std::string> args) {
+    args.insert(args.begin(), Bin + "/quarnel");
+    return RunCaptured(args, base.Path());
+  }
+  ProgramResult QuarnelFolders(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--project", projectFile, "--source", "Src", "--folder", "Src/Foo",
+                                     "--folder", "Src/2nd-Part"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Quarnel(args);
+  }
+  std::string Fragment(const std::string& name) const { return ReadFile(project + "/" + name); }
+
+  TempFolder base;
+  std::string project, projectFile;
+};
+
+std::string Completion(int count) {
+  return "The \"Quarnel Tallow\" process has completed with " + std::to_string(count) +
+         " Components discovered.\n"
+         "Review the bottom memo field for any Components you need to add to your Project.\n"
+         "The commands to build a batch file to regenerate the project are below the Components List.\n"
+         "You can run this process again and again, but remember your GUIDs will update each time.\n";
+}
+
+TEST_F(BatchRun, PrintsTheSummaryAndTheCompletionText) {
+  fs::rename(project + "/Src/2nd-Part", project + "/Src/Program Files");
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src", "--include-ui", "--folder",
+                                        "Src/Foo", "--folder", "Src/Program Files", "--template",
+                                        "tallow.exe -nologo -d \"[each_above_path]\""});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, Completion(4));
+  EXPECT_EQ(result.out,
+            "<!-- Add these Component definitions to your Wix Project in the Features sections... \n"
+            "      <ComponentRef Id=\"Foo_component0\" />\n"
+            "      <ComponentRef Id=\"Foo_component1\" />\n"
+            "      <ComponentRef Id=\"Foo_component2\" />\n"
+            "      <ComponentRef Id=\"Program_Files_component0\" />\n"
+            "-->\n"
+            " \n"
+            "<!-- Your new Candle/Light command batch should include -->\n"
+            "<!--\n"
+            "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset\n"
+            " \n"
+            "cd " + project + "/\n"
+            " \n"
+            "candle.exe UI.wxs fragment_Foo.wxs \"fragment_Program Files.wxs\"  Product.wxs\n"
+            " \n"
+            "light.exe -out Install.msi UI.wixobj fragment_Foo.wixobj \"fragment_Program Files.wixobj\"  Product.wixobj\n"
+            "-->\n");
+}
+
+TEST_F(BatchRun, FragmentIsTallowsOutputRewritten) {
+  ASSERT_EQ(QuarnelFolders().exitCode, 0);
+  const std::string fragment = Fragment("fragment_Foo.wxs");
+  // The same bytes as the rewriting of tallow's own output gives, apart from the GUIDs.
+  const ProgramResult tallow = RunCaptured({Bin + "/tallow", "-nologo", "-d", "Src/Foo"}, project);
+  std::vector<std::string> expected{std::string(FragmentDeclaration)}, refs;
+  for (const std::string& line : Lines(tallow.out))
+    expected.push_back(RewriteTallowLine(line, projectFile, "Foo", [] { return std::string("{GUID}"); }, refs));
+  EXPECT_EQ(MaskGuids(fragment), EncodeFragment(expected));
+  // What that means, byte by byte.
+  EXPECT_TRUE(fragment.starts_with("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Wix "));
+  EXPECT_EQ(std::count(fragment.begin(), fragment.end(), '\n'), std::count(fragment.begin(), fragment.end(), '\r'));
+  EXPECT_EQ(fragment.find("\r\n\r\n"), std::string::npos);
+  EXPECT_TRUE(fragment.ends_with("</Wix>\r\n"));
+  EXPECT_NE(fragment.find("<DirectoryRef Id=\"INSTALLDIR\">"), std::string::npos);
+  EXPECT_NE(fragment.find("<File Id=\"Foo_file0\" Name=\"a.txt\" Source=\"Src/Foo/a.txt\" />"), std::string::npos);
+  EXPECT_NE(fragment.find("Name=\"b&amp;c.txt\" Source=\"Src/Foo/b&amp;c.txt\""), std::string::npos);
+  EXPECT_EQ(fragment.find(project), std::string::npos);
+  EXPECT_EQ(Guids(fragment).size(), 3u);
+  EXPECT_NE(Fragment("fragment_2nd-Part.wxs").find("<Directory Id=\"_2nd_Part_directory0\" Name=\"2nd-Part\">"),
+            std::string::npos);
+}
+
+TEST_F(BatchRun, HarvestsTheSourcesSubfoldersAsListed) {
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src", "--prefix", "p_"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> fragments;
+  for (const auto& entry : fs::directory_iterator(project))
+    if (entry.path().extension() == ".wxs") fragments.push_back(entry.path().filename());
+  std::sort(fragments.begin(), fragments.end());
+  EXPECT_EQ(fragments, (std::vector<std::string>{"Product.wxs", "p_2nd-Part.wxs", "p_Foo.wxs"}));
+  EXPECT_EQ(result.err, Completion(4));
+}
+
+TEST_F(BatchRun, FolderOptionHarvestsOnlyWhatItNames) {
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src", "--folder", "Src/2nd-Part",
+                                        "--folder", "Src/not-there"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
+  EXPECT_TRUE(fs::exists(project + "/fragment_2nd-Part.wxs"));
+  EXPECT_EQ(result.err, Completion(1));
+}
+
+TEST_F(BatchRun, SecondRunGivesNewGuids) {
+  ASSERT_EQ(QuarnelFolders().exitCode, 0);
+  const std::set<std::string> first = Guids(Fragment("fragment_Foo.wxs"));
+  ASSERT_EQ(QuarnelFolders().exitCode, 0);
+  const std::set<std::string> second = Guids(Fragment("fragment_Foo.wxs"));
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  std::vector<std::string> shared;
+  std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(shared));
+  EXPECT_TRUE(shared.empty());
+}
+
+TEST_F(BatchRun, SourceWithoutSubfoldersGivesAnEmptySummary) {
+  fs::create_directories(project + "/Bare");
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Bare"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, Completion(0));
+  EXPECT_TRUE(result.out.starts_with(
+      "<!-- Add these Component definitions to your Wix Project in the Features sections... \n-->\n"));
+  EXPECT_NE(result.out.find("\ncandle.exe  Product.wxs\n"), std::string::npos);
+}
+
+TEST_F(BatchRun, FolderWithBlanksIsOneArgumentOnlyWhenTheTemplateQuotesIt) {
+  fs::create_directories(project + "/Src/My Files");
+  const auto fragmentWith = [&](const std::string& commandTemplate) {
+    EXPECT_EQ(Quarnel({"--project", projectFile, "--source", "Src", "--folder", "Src/My Files", "--template",
+                       commandTemplate}).exitCode, 0);
+    return Fragment("fragment_My Files.wxs");
+  };
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
+  EXPECT_EQ(fragmentWith(Bin + "/quarnel_echo_args -d [each_above_path] > [each_above_name.wxs]"),
+            declaration + "[-d]\r\n[Src/My]\r\n[Files]\r\n");
+  EXPECT_EQ(fragmentWith(Bin + "/quarnel_echo_args -d \"[each_above_path]\" > [each_above_name.wxs]"),
+            declaration + "[-d]\r\n[Src/My Files]\r\n");
+}
+
+TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
+  fs::create_directories(project + "/Other/Foo");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const std::string missingProject = base / "Nowhere/Product.wxs";
+  const std::vector<Case> cases = {
+      {{}, 2, "quarnel: the option --project is missing (see quarnel --help)"},
+      {{"--project", projectFile}, 2, "quarnel: the option --source is missing (see quarnel --help)"},
+      {{"--project", projectFile, "--source", ""}, 2, "quarnel: the option --source needs a folder (see quarnel --help)"},
+      {{"--project", projectFile, "--source", "Src", "--template="}, 2,
+       "quarnel: the option --template needs a command (see quarnel --help)"},
+      {{"--project", projectFile, "--source", "Src", "--prefix"}, 2,
+       "quarnel: the option --prefix needs a value (see quarnel --help)"},
+      {{"--project", projectFile, "--source", "Src", "--include-ui=yes"}, 2,
+       "quarnel: the option --include-ui takes no value (see quarnel --help)"},
+      {{"--project", projectFile, "--source", "Src", "extra"}, 2,
+       "quarnel: unknown argument \"extra\" (see quarnel --help)"},
+      {{"--project", missingProject, "--source", "Src"}, 3,
+       "quarnel: cannot make the project folder current: " + base / "Nowhere" + ": No such file or directory"},
+      {{"--project", "Product.wxs", "--source", "Src"}, 3,
+       "quarnel: the project file \"Product.wxs\" names no folder to make current"},
+      {{"--project", projectFile, "--source", "Nope"}, 4, "quarnel: the source folder \"Nope\" does not exist"},
+      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--template", "no-such-harvester -d [each_above_path]"},
+       5, "quarnel: cannot start the harvester: no-such-harvester -d Src/Foo doesn't exist."},
+      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--folder", "Other/Foo"}, 7,
+       "quarnel: The folders \"Src/Foo\" and \"Other/Foo\" would both be harvested into the fragment file \"" + project +
+           "/fragment_Foo.wxs\"."},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = Quarnel(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.message;
+    EXPECT_EQ(result.err, c.message + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+  // The clash stopped the run after the first folder's fragment, which stays.
+  EXPECT_NE(Fragment("fragment_Foo.wxs").find("Source=\"Src/Foo/a.txt\""), std::string::npos);
+}
+
+TEST_F(BatchRun, FragmentThatCannotBeWrittenStopsTheRun) {
+  fs::create_directories(project + "/fragment_2nd-Part.wxs/in the way");
+  const ProgramResult result = QuarnelFolders();
+  EXPECT_EQ(result.exitCode, 6);
+  EXPECT_TRUE(result.err.starts_with("quarnel: Cannot write the fragment file \"" + project + "/fragment_2nd-Part.wxs\": "))
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(fs::is_regular_file(project + "/fragment_Foo.wxs"));
+}
+
+TEST(BatchProgram, HelpDocumentsEveryOption) {
+  const ProgramResult result = RunCaptured({Bin + "/quarnel", "--help"}, "/");
+  ASSERT_EQ(result.exitCode, 0);
+  for (const char* option : {"--project FILE", "--source DIR", "--prefix TEXT", "--include-ui", "--template TEXT",
+                             "--folder DIR", "--help", "--version", "Exit status"})
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(BatchProgram, VersionComesFromTheProgramsBlock) {
+  const ProgramResult result = RunCaptured({Bin + "/quarnel", "--version"}, "/");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "quarnel " QUARNEL_VERSION "\n");
+}
+
+// The fragments, with their references pasted into the project's feature, build an
+// installer with wixl that holds exactly the harvested files.
+TEST_F(BatchRun, FragmentsBuildAnInstallerOfExactlyTheTree) {
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string refs;
+  for (const std::string& line : Lines(result.out))
+    if (line.find("<ComponentRef ") != std::string::npos) refs += line + "\n";
+  std::string product = ProjectTemplate;
+  product.replace(product.find("REFS\n"), 5, refs);
+  WriteFile(projectFile, product);
+
+  const ProgramResult wixl = RunCaptured(
+      {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs", "fragment_Foo.wxs", "fragment_2nd-Part.wxs"}, project);
+  ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
+  const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+
+  std::set<std::string> expected;
+  for (const char* folder : {"Foo", "2nd-Part"})
+    for (const auto& entry : fs::recursive_directory_iterator(project + "/Src/" + folder))
+      if (entry.is_regular_file()) expected.insert("Program Files/Test/" + fs::relative(entry.path(), project + "/Src").string());
+  const std::vector<std::string> listed = Lines(listing.out);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size());
+}
+
+}  // namespace
