@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core
   clang libclang-rt-14-dev
-  msitools
+  msitools wixl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
   xvfb xauth xdg-utils
 )
