@@ -1,0 +1,103 @@
+#pragma once
+// TziRKnob: a rotary knob. An integer Position between Min and Max is shown as the angle
+// of a mark on a round face (drawn, or one of the KNOB1..KNOB3 images); pressing and
+// dragging the mouse over the knob turns it.
+#include <functional>
+
+#include "toolkit/Controls.h"
+
+namespace ziRKnob {
+Q_NAMESPACE
+enum TMarkStyle { msLine, msCircle, msGraphic };
+Q_ENUM_NS(TMarkStyle)
+enum TKnobGraphic { kgNone, kgSmall, kgMedium, kgLarge };
+Q_ENUM_NS(TKnobGraphic)
+}  // namespace ziRKnob
+
+using ziRKnob::TMarkStyle;
+using enum ziRKnob::TMarkStyle;
+using ziRKnob::TKnobGraphic;
+using enum ziRKnob::TKnobGraphic;
+
+using TKnobChangeEvent = std::function<void(TObject* sender, int value)>;
+
+class TziRKnob : public TCustomControl {
+  Q_OBJECT
+  Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
+  Q_PROPERTY(bool AllowUserDrag READ AllowUserDrag WRITE SetAllowUserDrag)
+  Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(TColor FaceColor READ FaceColor WRITE SetFaceColor)
+  Q_PROPERTY(TColor TickColor READ TickColor WRITE SetTickColor)
+  Q_PROPERTY(int Position READ Position WRITE SetPosition)
+  Q_PROPERTY(bool RotationEffect READ RotationEffect WRITE SetRotationEffect)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+  Q_PROPERTY(ziRKnob::TMarkStyle MarkStyle READ MarkStyle WRITE SetMarkStyle)
+  Q_PROPERTY(ziRKnob::TKnobGraphic KnobGraphic READ KnobGraphic WRITE SetKnobGraphic)
+  Q_PROPERTY(int Max READ Max WRITE SetMax)
+  Q_PROPERTY(int Min READ Min WRITE SetMin)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+  Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
+  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+  Q_CLASSINFO("default:Align", "alNone")
+  Q_CLASSINFO("default:AllowUserDrag", "True")
+  Q_CLASSINFO("default:Enabled", "True")
+  Q_CLASSINFO("default:ParentColor", "True")
+  Q_CLASSINFO("default:ParentShowHint", "True")
+  Q_CLASSINFO("default:Visible", "True")
+
+ public:
+  explicit TziRKnob(TComponent* owner = nullptr);
+
+  bool AllowUserDrag() const { return allowUserDrag_; }
+  void SetAllowUserDrag(bool v);
+  // The knob's own background colour; it hides the control's colour, which follows
+  // ParentColor but is not painted.
+  TColor Color() const { return color_; }
+  void SetColor(TColor c) override;
+  TColor FaceColor() const { return faceColor_; }
+  void SetFaceColor(TColor c);
+  TColor TickColor() const { return tickColor_; }
+  void SetTickColor(TColor c);
+  int Position() const { return position_; }
+  void SetPosition(int v);
+  bool RotationEffect() const { return rotationEffect_; }
+  void SetRotationEffect(bool v) { rotationEffect_ = v; }
+  TMarkStyle MarkStyle() const { return markStyle_; }
+  void SetMarkStyle(TMarkStyle v);
+  TKnobGraphic KnobGraphic() const { return knobGraphic_; }
+  void SetKnobGraphic(TKnobGraphic v);
+  int Max() const { return max_; }
+  void SetMax(int v);
+  int Min() const { return min_; }
+  void SetMin(int v) { min_ = v; }
+
+  // Raised by the Position setter only, with the new position.
+  TKnobChangeEvent OnChange;
+
+  // Double buffering on; a button-face background takes the scheme colour.
+  void ApplySchemeRule(TColor schemeColour) override;
+  void Loaded() override;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+ private:
+  void PositionFromPoint(int x, int y);
+  void Compose(TBitmap& bitmap);
+  void DrawFace(TCanvas& canvas, int fw, int fh);
+  void DrawMark(TCanvas& canvas, int fw, int fh);
+
+  TBitmap knobImage_;
+  TBitmap dimpleImage_;
+  int max_ = 100, min_ = 0, position_ = 0;
+  TColor color_ = clBtnFace, faceColor_ = clSilver, tickColor_ = clBlack;
+  bool allowUserDrag_ = false;
+  bool dragging_ = false;
+  TMarkStyle markStyle_ = msGraphic;
+  TKnobGraphic knobGraphic_ = kgMedium;
+  bool rotationEffect_ = false;
+};
