@@ -47,6 +47,15 @@ std::string TakeArgument(std::string_view text, std::size_t& i) {
   return arg;
 }
 
+// The index of the first LF, CR or NUL from i on, or the size of the text.
+std::size_t LineBreakOrNul(std::string_view text, std::size_t i) {
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\0')) return i;
+  }
+  return i;
+}
+
 }  // namespace
 
 void TaskQueue::Post(std::function<void()> task) {
@@ -103,8 +112,7 @@ void OutputLineSplitter::Feed(std::string_view piece, std::vector<OutputLine>& o
         continue;
       }
     }
-    const std::size_t end = piece.find_first_of(std::string_view("\n\r\0", 3), i);
-    const std::size_t stop = end == std::string_view::npos ? piece.size() : end;
+    const std::size_t stop = LineBreakOrNul(piece, i);
     partial_.append(piece.substr(i, stop - i));
     grew = grew || stop > i;
     if (stop == piece.size()) break;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,10 +65,12 @@ void AppendCharacterReference(std::string& out, char32_t c) {
 
 void AppendCp1252(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
-      continue;
-    }
+    const std::size_t asciiEnd = std::find_if(text.begin() + i, text.end(), [](char c) {
+                                   return static_cast<unsigned char>(c) >= 0x80;
+                                 }) - text.begin();
+    out.append(text.substr(i, asciiEnd - i));
+    i = asciiEnd;
+    if (i == text.size()) return;
     const char32_t c = DecodeUtf8(text, i);
     const int b = Cp1252Byte(c);
     if (b >= 0)

@@ -33,9 +33,8 @@ void PrefixIds(std::string& text, std::string_view idOpening, std::string_view p
 
 char FoldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void RemoveFirstProjectFolder(std::string& line, std::string_view projectFileText) {
-  const std::string folder = XmlEscaped(ProjectFolder(projectFileText));
-  if (DelimiterClosesTags && folder.size() == 1) return;
+// The first occurrence of the folder in the line, letters A-Z compared without case.
+void RemoveFirstFolder(std::string& line, std::string_view folder) {
   const auto at = std::search(line.begin(), line.end(), folder.begin(), folder.end(),
                               [](char a, char b) { return FoldAsciiUpper(a) == FoldAsciiUpper(b); });
   if (at != line.end()) line.erase(at, at + static_cast<std::ptrdiff_t>(folder.size()));
@@ -44,6 +43,17 @@ void RemoveFirstProjectFolder(std::string& line, std::string_view projectFileTex
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsIdChar(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; }
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// What a line's rewriting derives from the project file text and the base name. They are
+// the same for every line of a folder, so the last ones are kept.
+struct DerivedTexts {
+  bool known = false;
+  std::string projectFileText, baseName;
+  std::string projectFolder;  // XML escaped; empty when rule 3 does nothing
+  std::string idPrefix;
+
+  const DerivedTexts& For(std::string_view project, std::string_view base);
+};
 
 }  // namespace
 
@@ -60,13 +70,29 @@ std::string IdSafeName(std::string_view name) {
   return id;
 }
 
+const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view base) {
+  if (!known || project != projectFileText) {
+    projectFileText = project;
+    projectFolder = XmlEscaped(ProjectFolder(project));
+    if (DelimiterClosesTags && projectFolder.size() == 1) projectFolder.clear();
+  }
+  if (!known || base != baseName) {
+    baseName = base;
+    idPrefix = IdSafeName(base) + '_';
+  }
+  known = true;
+  return *this;
+}
+
 std::string RewriteTallowLine(std::string_view line, std::string_view projectFileText, std::string_view baseName,
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
+  thread_local DerivedTexts last;
+  const DerivedTexts& derived = last.For(projectFileText, baseName);
   std::string text(line);
   if (Contains(text, GuidPlaceholder)) text = ReplaceAll(text, GuidPlaceholder, "Guid=\"" + newGuidText() + "\"");
   ReplaceEvery(text, TargetDirRef, InstallDirRef);
-  RemoveFirstProjectFolder(text, projectFileText);
-  const std::string prefix = IdSafeName(baseName) + '_';
+  if (!derived.projectFolder.empty()) RemoveFirstFolder(text, derived.projectFolder);
+  const std::string& prefix = derived.idPrefix;
   PrefixIds(text, DirectoryId, prefix);
   PrefixIds(text, FileId, prefix);
   if (Contains(text, ComponentId)) {

@@ -394,7 +394,7 @@ std::vector<RunnerEvent> LineEvents(std::vector<OutputLine>& lines) {
 void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
                     std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
-  std::vector<char> buffer(1 << 16);
+  std::vector<char> buffer(1 << 18);
   OutputLineSplitter splitter;
   std::vector<OutputLine> lines;
   bool ended = false;

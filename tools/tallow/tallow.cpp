@@ -88,6 +88,18 @@ Entries ReadEntries(int folderFd, const std::string& path) {
   return entries;
 }
 
+struct WriteError {};
+
+// Writes the text to standard output and empties it.
+void Flush(std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) throw WriteError{};
+  text.clear();
+}
+
+// Prints the source as it walks, in pieces of about this size, so that a reader can start
+// on the first folders while later ones are read.
+constexpr std::size_t PieceSize = 1 << 16;
+
 class SourceWriter {
  public:
   explicit SourceWriter(std::string& out) : out_(out) {}
@@ -124,6 +136,7 @@ class SourceWriter {
     }
     Indent(level);
     out_ += "</Directory>\n";
+    if (out_.size() >= PieceSize) Flush(out_);
   }
 
   void Component(const std::vector<std::string>& files, const std::string& escapedFolder, int level) {
@@ -168,8 +181,6 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return !options.folder.empty();
 }
 
-bool WriteOut(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,18 +190,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out;
+  out.reserve(2 * PieceSize);
   if (options.logo) out = "tallow, the Quarnel harvester stand-in, version " QUARNEL_VERSION "\n\n";
   try {
     SourceWriter(out).Tree(AbsoluteFolder(options.folder));
+    Flush(out);
+    if (std::fflush(stdout) != 0) throw WriteError{};
   } catch (const HarvestError& e) {
+    std::fflush(stdout);
     std::fprintf(stderr, "%s\n", e.message.c_str());
+    return 1;
+  } catch (const WriteError&) {
+    std::fprintf(stderr, "tallow: cannot write the output: %s\n", std::strerror(errno));
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tallow: %s\n", e.what());
-    return 1;
-  }
-  if (!WriteOut(out) || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tallow: cannot write the output: %s\n", std::strerror(errno));
     return 1;
   }
   return 0;

@@ -1,0 +1,42 @@
+// The console runner alone: a child printing a million lines, handed to the front end's
+// thread through the dispatcher; lines per second.
+// bench-links: platform
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/ConsoleRunner.h"
+
+namespace {
+
+void RunChild(benchmark::State& state, const std::string& commandLine, std::int64_t expectedLines) {
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    platform::TaskQueue queue;
+    bool ended = false;
+    std::int64_t got = 0;
+    platform::ConsoleRunner runner(queue.Dispatcher(), {[&](const std::string&, int type) { got += type == 0; },
+                                                        [&] { ended = true; },
+                                                        [&](const std::string&) { ended = true; }});
+    runner.Start(commandLine, {});
+    queue.RunUntil([&] { return ended; });
+    if (got != expectedLines) state.SkipWithError("lines lost");
+    lines += got;
+  }
+  state.SetItemsProcessed(lines);
+}
+
+void BM_RunnerShortLines(benchmark::State& state) { RunChild(state, "seq 1 1000000", 1000000); }
+BENCHMARK(BM_RunnerShortLines)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_RunnerTallowLines(benchmark::State& state) {
+  RunChild(state,
+           "sh -c \"yes '                    <File Id=\\\"file123\\\" Name=\\\"Library Module 1.dll\\\" "
+           "Source=\\\"/home/builder/Company/Wix/SourceDir/Library Module 1.dll\\\" />' | head -n 1000000\"",
+           1000000);
+}
+BENCHMARK(BM_RunnerTallowLines)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
