@@ -52,7 +52,7 @@ class HarvesterRunner {
 // "[k/n] name: lines" on standard error, rewritten in place, when it is a terminal.
 class ProgressLine {
  public:
-  ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
   ~ProgressLine() { Clear(); }
 
   void Folder(std::size_t index, std::size_t count, const std::string& folder) {
@@ -67,19 +67,22 @@ class ProgressLine {
     if (lines_ % 256 == 0 && Clock::now() - shownAt_ > std::chrono::milliseconds(100)) Show();
   }
   void Clear() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (showing_) std::fputs("\r\033[K", stderr);
+    showing_ = false;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
   void Show() {
-    if (!shown_) return;
+    if (!terminal_) return;
     std::fprintf(stderr, "\r\033[K[%zu/%zu] %s: %zu lines", index_, count_, folder_.c_str(), lines_);
     std::fflush(stderr);
+    showing_ = true;
     shownAt_ = Clock::now();
   }
 
-  bool shown_;
+  const bool terminal_;   // standard error is a terminal
+  bool showing_ = false;  // a progress line stands on it
   std::size_t index_ = 0, count_ = 0, lines_ = 0;
   std::string folder_;
   Clock::time_point shownAt_{};

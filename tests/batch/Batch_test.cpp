@@ -1,5 +1,9 @@
 // quarnel run as a user runs it, on real trees, with the real tallow stand-in and wixl.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +13,7 @@
 #include "app/harvest/Fragment.h"
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/TallowLine.h"
+#include "support/CalcWorkUnit.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/tools/RunCaptured.h"
 
@@ -263,6 +268,43 @@ TEST_F(BatchRun, FragmentThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(fs::is_regular_file(project + "/fragment_Foo.wxs"));
+}
+
+// quarnel's standard error as a terminal shows it: its bytes, read from the terminal's master side.
+std::string StandardErrorOnATerminal(const std::vector<std::string>& args) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  const std::string terminal = ptsname(master);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return shown;
+}
+
+TEST_F(BatchRun, ShowsProgressWhenStandardErrorIsATerminal) {
+  const std::string shown =
+      StandardErrorOnATerminal({Bin + "/quarnel", "--project", projectFile, "--source", project + "/Src", "--folder",
+                                project + "/Src/Foo", "--folder", project + "/Src/2nd-Part"});
+  EXPECT_NE(shown.find("\r\033[K[1/2] " + project + "/Src/Foo: 0 lines"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[K[2/2] " + project + "/Src/2nd-Part: 0 lines"), std::string::npos) << shown;
+  // The terminal turns each line end into CR LF.
+  EXPECT_TRUE(shown.ends_with("\r\033[K" + ReplaceAll(Completion(4), "\n", "\r\n"))) << shown;
 }
 
 TEST(BatchProgram, HelpDocumentsEveryOption) {
