@@ -1,10 +1,18 @@
 #include "toolkit/Forms.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
+#include <climits>
+
 #include "toolkit/Dialogs.h"
+#include "toolkit/Menus.h"
+#include "toolkit/StdCtrls.h"
 
 TApplication* Application = nullptr;
 
@@ -18,40 +26,100 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
-  if (!destroyCalled_ && OnDestroy) {
-    destroyCalled_ = true;
-    if (Application) Application->Guard([&] { OnDestroy(this); });
-    else OnDestroy(this);
-  }
+  DoDestroy();
+  // The owned components go while the window is still whole: they unlink themselves
+  // from their parents, which the base destructors would already have taken apart.
+  while (ComponentCount() > 0) delete Components().back();
 }
 
-QMargins TForm::FrameMargins() const {
-  QRect frame = frameGeometry(), inner = geometry();
-  if (!testAttribute(Qt::WA_WState_Created)) return {};
-  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                  frame.bottom() - inner.bottom());
-}
-
+// Window systems place and size a window by its client area; the frame that a window
+// manager may add lies outside the bounds, so that the bounds read back are those set.
 void TForm::SetBounds(int left, int top, int width, int height) {
-  QMargins m = FrameMargins();
+  ApplySizeLimits();
   TWinControl::SetBounds(left, top, width, height);
-  // The window's outer place and size: the client area is smaller by the frame.
-  setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
-              std::max(0, height - m.top() - m.bottom()));
+  PlaceMenuBar();
   Realign();
 }
 
-int TForm::ClientWidth() const { return geometry().width(); }
-int TForm::ClientHeight() const { return geometry().height(); }
-
-void TForm::SetClientSize(int width, int height) {
-  QMargins m = FrameMargins();
-  SetBounds(Left(), Top(), width + m.left() + m.right(), height + m.top() + m.bottom());
+void TForm::ApplySizeLimits() {
+  auto limit = [](int value, int none) { return value > 0 ? value : none; };
+  setMinimumSize(limit(Constraints.MinWidth, 0), limit(Constraints.MinHeight, 0));
+  setMaximumSize(limit(Constraints.MaxWidth, QWIDGETSIZE_MAX), limit(Constraints.MaxHeight, QWIDGETSIZE_MAX));
 }
+
+int TForm::ClientWidth() const { return geometry().width(); }
+int TForm::ClientHeight() const { return std::max(0, geometry().height() - MenuBarHeight()); }
+
+TRect TForm::AlignArea() const {
+  int top = MenuBarHeight();
+  return {0, top, ClientWidth(), top + ClientHeight()};
+}
+
+int TForm::MenuBarHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+
+void TForm::PlaceMenuBar() {
+  if (menuBar_) menuBar_->setGeometry(0, 0, geometry().width(), MenuBarHeight());
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  delete menuBar_;
+  if (menu) {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setNativeMenuBar(false);
+    menuBar_->setFont(Font().ToQFont());
+    menu->AttachTo(menuBar_);
+    menuBar_->show();
+    PlaceMenuBar();
+  }
+  Realign();
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+  PlaceMenuBar();
+  TWinControl::resizeEvent(e);
+}
+
+void TForm::FontChanged() {
+  TWinControl::FontChanged();
+  if (menuBar_) {
+    menuBar_->setFont(Font().ToQFont());
+    PlaceMenuBar();
+    Realign();
+  }
+}
+
+namespace {
+
+// The tab stops of a container, its children in TabOrder (those without one after the
+// rest, in the order they were parented), depth first.
+void CollectTabStops(const TWinControl* container, std::vector<QWidget*>& stops) {
+  std::vector<TControl*> children = container->Controls();
+  std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
+    return unsigned(a->TabOrder()) < unsigned(b->TabOrder());  // -1 sorts last
+  });
+  for (TControl* child : children) {
+    if (!child->Visible()) continue;
+    auto* wrapper = dynamic_cast<TWidgetControl*>(child);
+    QWidget* focusable = wrapper ? wrapper->Widget() : child;
+    if (child->TabStop() && focusable->focusPolicy() != Qt::NoFocus) stops.push_back(focusable);
+    if (auto* win = dynamic_cast<TWinControl*>(child)) CollectTabStops(win, stops);
+  }
+}
+
+}  // namespace
+
+void TForm::ApplyTabOrder() {
+  std::vector<QWidget*> stops;
+  CollectTabStops(this, stops);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height + MenuBarHeight()); }
 
 void TForm::TextChanged() { setWindowTitle(QString::fromStdString(Caption())); }
 
 void TForm::ShowForm() {
+  ApplyTabOrder();
   SetVisible(true);
   show();
 }
@@ -62,8 +130,7 @@ void TForm::closeEvent(QCloseEvent* e) {
   TCloseAction action = caHide;
   if (OnClose && !closing_) {
     closing_ = true;
-    if (Application) Application->Guard([&] { OnClose(this, action); });
-    else OnClose(this, action);
+    RunHandler([&] { OnClose(this, action); });
     closing_ = false;
   }
   if (action == caNone) {
@@ -74,10 +141,14 @@ void TForm::closeEvent(QCloseEvent* e) {
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
+void TForm::DoDestroy() {
+  if (destroyCalled_) return;
+  destroyCalled_ = true;
+  if (OnDestroy) RunHandler([&] { OnDestroy(this); });
+}
+
 void TForm::DoCreate() {
-  if (!OnCreate) return;
-  if (Application) Application->Guard([&] { OnCreate(this); });
-  else OnCreate(this);
+  if (OnCreate) RunHandler([&] { OnCreate(this); });
 }
 
 // ---- TApplication
@@ -85,6 +156,10 @@ void TForm::DoCreate() {
 TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
   Application = this;
   app_.setQuitOnLastWindowClosed(false);
+  // The classic GUI face (MS Sans Serif) is narrow: a condensed face, where installed,
+  // keeps the designed texts within their designed sizes.
+  if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")))
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Condensed")));
 }
 
 TApplication::~TApplication() {
@@ -101,23 +176,11 @@ std::string TApplication::ExeName() const { return QCoreApplication::application
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void TApplication::Guard(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowException(e);
-  } catch (...) {
-    ShowException(std::string("Unknown error"));
-  }
-}
+void TApplication::Guard(const std::function<void()>& handler) { RunHandler(handler); }
 
-void TApplication::ShowException(const std::exception& e) { ShowException(std::string(e.what())); }
+void TApplication::ShowException(const std::exception& e) { ShowErrorBox(e.what()); }
 
-void TApplication::ShowException(const std::string& message) {
-  std::string text = message;
-  if (!text.empty() && text.back() != '.') text += '.';
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
-}
+void TApplication::ShowException(const std::string& message) { ShowErrorBox(message); }
 
 void TApplication::CancelHint() { QToolTip::hideText(); }
 
@@ -144,3 +207,34 @@ int TApplication::Run() {
 }
 
 TForm* ActiveForm() { return dynamic_cast<TForm*>(QApplication::activeWindow()); }
+
+std::vector<TRect> ScreenRects() {
+  std::vector<TRect> rects;
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  for (QScreen* screen : screens) {
+    QRect g = screen->geometry();
+    rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+  }
+  return rects;
+}
+
+void ShowErrorBox(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  MessageDlg(text, TMsgDlgType::mtError, mbOK);
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowErrorBox(e.what());
+  } catch (...) {
+    ShowErrorBox("Unknown error");
+  }
+}

@@ -2,18 +2,23 @@
 // Forms and the application object: title, program path, message processing, hints and
 // the standard error box through which every handler runs.
 #include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Controls.h"
+
+class TMainMenu;
 
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
                  poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
-// A top-level window. Its bounds are the window's outer place and size.
+// A top-level window. Its bounds are the window's place and size, menu bar included.
 class TForm : public TWinControl {
   Q_OBJECT
  public:
@@ -21,10 +26,20 @@ class TForm : public TWinControl {
   ~TForm() override;
 
   void SetBounds(int left, int top, int width, int height) override;
+  // The client area lies below the menu bar.
   int ClientWidth() const override;
   int ClientHeight() const override;
-  // Makes the outer size such that the client area has this size.
+  TRect AlignArea() const override;
+  // Makes the size such that the client area has this size.
   void SetClientSize(int width, int height);
+
+  // Shows the main menu's items in a menu bar along the top of the window.
+  void SetMenu(TMainMenu* menu);
+  QMenuBar* MenuBar() const { return menuBar_; }
+
+  // Links the focus chain of every tab stop of the window: each container's children
+  // in their TabOrder, depth first.
+  void ApplyTabOrder();
 
   TPosition Position() const { return position_; }
   void SetPosition(TPosition p) { position_ = p; }
@@ -37,14 +52,23 @@ class TForm : public TWinControl {
 
   // Calls OnCreate once, through the application's guard.
   void DoCreate();
+  // Calls OnDestroy once. The destructor calls it; a form whose OnDestroy handler uses
+  // the form's own class calls it from its destructor, while that class is still whole.
+  void DoDestroy();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void TextChanged() override;
-  // The frame the window manager adds around the client area.
-  QMargins FrameMargins() const;
+  void FontChanged() override;
 
  private:
+  int MenuBarHeight() const;
+  void PlaceMenuBar();
+  // Constraints as the window's minimum and maximum size.
+  void ApplySizeLimits();
+
+  QPointer<QMenuBar> menuBar_;
   TPosition position_ = poDefaultPosOnly;
   bool closing_ = false;
   bool destroyCalled_ = false;
@@ -90,3 +114,12 @@ extern TApplication* Application;
 
 // The screen: the active form.
 TForm* ActiveForm();
+
+// The screens' rectangles in desktop pixels, the primary screen first.
+std::vector<TRect> ScreenRects();
+
+// Runs a handler of an event that comes from the widgets underneath: an error it raises
+// is shown in the standard error box (its text, ending in a full stop), so that no error
+// crosses the event loop. TApplication::Guard is the same guard.
+void RunHandler(const std::function<void()>& handler);
+void ShowErrorBox(const std::string& message);

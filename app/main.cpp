@@ -1,0 +1,312 @@
+#include "app/main.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/CurrentFolder.h"
+#include "platform/Paths.h"
+#include "support/ApplicationWorkUnit.h"
+#include "support/CalcWorkUnit.h"
+#include "support/FileWorkUnit.h"
+
+std::unique_ptr<std::vector<std::string>> ComponentRefs;
+std::string FragmentBaseName;
+bool TallowFinished = false;
+THarvestCommands HarvestCommands;
+
+namespace {
+
+constexpr std::string_view MakerWebAddress = "https://www.zirvane.example";
+constexpr int SW_SHOW = 5;  // show the window in its current size and place
+
+struct StoredField {
+  const char* Name;
+  TEdit* TQuarnelForm::*Field;
+  const char* Default;
+};
+constexpr StoredField kStoredFields[] = {
+    {"EditWXSPathFile", &TQuarnelForm::EditWXSPathFile, "c:\\Company\\Wix\\ProductInstall.wxs"},
+    {"EditRipBasePath", &TQuarnelForm::EditRipBasePath, "c:\\Company\\Wix\\SourceDir"},
+    {"EditFreqPrepend", &TQuarnelForm::EditFreqPrepend, DefaultFragmentPrefix.data()},
+};
+constexpr const char* CheckBoxSetting = "UICheckBox";
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+// A control at its designed place; its alignment is set before it joins its parent, so
+// that a default alignment of its kind never lays it out.
+template <class T>
+T* NewControl(TQuarnelForm* form, TWinControl* parent, const char* name, int left, int top, int width, int height,
+              TAlign align = alNone) {
+  auto* control = new T(form);
+  control->SetName(name);
+  control->SetAlign(align);
+  control->SetBounds(left, top, width, height);
+  control->SetParent(parent);
+  return control;
+}
+
+TLabel* NewLabel(TQuarnelForm* form, TWinControl* parent, const char* name, int left, int top, const char* caption) {
+  auto* label = new TLabel(form);
+  label->SetName(name);
+  label->SetCaption(caption);
+  label->SetBounds(left, top, label->Width(), label->Height());
+  label->SetParent(parent);
+  return label;
+}
+
+void ShowHintOf(TControl* control, const char* hint) {
+  control->SetHint(hint);
+  control->SetShowHint(true);
+}
+
+TMenuItem* NewMenuItem(TQuarnelForm* form, TMenuItem* parent, const char* name, const char* caption) {
+  auto* item = new TMenuItem(form);
+  item->SetName(name);
+  item->SetCaption(caption);
+  parent->Add(item);
+  return item;
+}
+
+}  // namespace
+
+std::string ReadMePath(const std::string& programPath) {
+  std::string path = programPath;
+  const std::size_t split = platform::LastPathSplit(path);
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (split == std::string::npos || dot > split)) path.erase(dot);
+  return path + ".rtf";
+}
+
+std::string AboutText(const std::string& programPath) {
+  return "Quarnel (for WiX) v: " + FileVersionText(programPath) + "\r\n" + std::string(MakerWebAddress) + " ";
+}
+
+// ---- the designed window
+
+TQuarnelForm::TQuarnelForm(TComponent* owner) : TForm(owner) {
+  SetName("QuarnelForm");
+  SetCaption("Quarnel for WiX");
+  Constraints.MinHeight = 450;
+  Constraints.MinWidth = 400;
+  SetBounds(131, 101, 593, 599);
+  CreateMenu();
+
+  PanelHolder = NewControl<TPanel>(this, this, "PanelHolder", 0, 0, 593, 433, alTop);
+  PanelHolder->SetBevelOuter(bvNone);
+  PanelHolder->Constraints.MinHeight = 370;
+  PanelHolder->Constraints.MinWidth = 400;
+  PanelHolder->SetTabOrder(1);
+  CreateTopSettings();
+  CreateTallowList();
+
+  Splitter1 = NewControl<TSplitter>(this, this, "Splitter1", 0, 433, 593, 8, alTop);
+  CreateProgress();
+  StatusBar1 = NewControl<TStatusBar>(this, this, "StatusBar1", 0, 560, 593, 19, alBottom);
+
+  OnCreate = [this](TObject* sender) { FormCreate(sender); };
+  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
+  DoCreate();
+}
+
+TQuarnelForm::~TQuarnelForm() { DoDestroy(); }
+
+void TQuarnelForm::CreateMenu() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->SetName("MainMenu1");
+  File1 = NewMenuItem(this, MainMenu1->Items(), "File1", "&File");
+  Exit1 = NewMenuItem(this, File1, "Exit1", "E&xit");
+  Help1 = NewMenuItem(this, MainMenu1->Items(), "Help1", "&Help");
+  ReadMe1 = NewMenuItem(this, Help1, "ReadMe1", "Get started \"Read Me\"");
+  N1 = NewMenuItem(this, Help1, "N1", "-");
+  About1 = NewMenuItem(this, Help1, "About1", "&About");
+  Exit1->OnClick = [this](TObject* sender) { Exit1Click(sender); };
+  ReadMe1->OnClick = [this](TObject* sender) { ReadMe1Click(sender); };
+  About1->OnClick = [this](TObject* sender) { About1Click(sender); };
+  SetMenu(MainMenu1);
+}
+
+void TQuarnelForm::CreateTopSettings() {
+  const TAnchors leftTopRight = akLeft | akTop | akRight;
+  PanelTopSettings = NewControl<TPanel>(this, PanelHolder, "PanelTopSettings", 0, 0, 568, 209);
+  PanelTopSettings->SetBorderWidth(1);
+  PanelTopSettings->SetTabOrder(0);
+  TPanel* p = PanelTopSettings;
+
+  Label2 = NewLabel(this, p, "Label2", 8, 8, "Location of WXS project file ");
+  EditWXSPathFile = NewControl<TEdit>(this, p, "EditWXSPathFile", 8, 24, 549, 21);
+  EditWXSPathFile->SetAnchors(leftTopRight);
+  EditWXSPathFile->SetTabOrder(0);
+  ShowHintOf(EditWXSPathFile,
+          "This is the location of the filename of your WiX project.  (eg:  \"c:\\Company\\Wix\\ProductInstall.wxs\")");
+  EditWXSPathFile->OnChange = [this](TObject* sender) { EditFileChange(sender); };
+
+  Label3 = NewLabel(this, p, "Label3", 8, 48,
+                    "Directory Quarnel from base path (should start with the above location and be the source)");
+  Label8 = NewLabel(this, p, "Label8", 8, 64,
+                    "Note: Only first level directories will be collected.  These can then be Fragments");
+  EditRipBasePath = NewControl<TEdit>(this, p, "EditRipBasePath", 8, 80, 549, 21);
+  EditRipBasePath->SetAnchors(leftTopRight);
+  EditRipBasePath->SetTabOrder(1);
+  ShowHintOf(EditRipBasePath,
+          "This is the location of your install files source location. \"PFiles\" or \"Program Files\" should be "
+          "located in here. (eg: \"c:\\Company\\Wix\\SourceDir\")");
+  EditRipBasePath->OnChange = [this](TObject* sender) { EditFilePathChange(sender); };
+
+  Label9 = NewLabel(this, p, "Label9", 8, 104,
+                    "Please select an optional prefix identifier for the Fragment WXS files to set them apart.");
+  EditFreqPrepend = NewControl<TEdit>(this, p, "EditFreqPrepend", 8, 120, 549, 21);
+  EditFreqPrepend->SetAnchors(leftTopRight);
+  EditFreqPrepend->SetTabOrder(2);
+  ShowHintOf(EditFreqPrepend,
+          "This suffice will help make the names of the Fragments stand out from other WiX project files.");
+  EditFreqPrepend->OnChange = [this](TObject* sender) { EditFreqPrependChange(sender); };
+
+  Label7 = NewLabel(this, p, "Label7", 8, 144, "Note: Tallow.exe  must be in the search Path.");
+  Label6 = NewLabel(this, p, "Label6", 8, 160,
+                    "Add Path: \"My Computer\" -> Properties -> Advanced -> Environment Variables");
+  Edit1 = NewControl<TEdit>(this, p, "Edit1", 8, 176, 441, 21);
+  Edit1->SetColor(clBtnFace);
+  Edit1->SetAnchors(leftTopRight);
+  Edit1->SetTabOrder(3);
+  Edit1->SetText("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset");
+  ShowHintOf(Edit1, "Copy and paste this into your Cmd files etc.");
+
+  ButtonLoadBasePathsToFragment = NewControl<TButton>(this, p, "ButtonLoadBasePathsToFragment", 455, 175, 103, 25);
+  ButtonLoadBasePathsToFragment->SetAnchors(akTop | akRight);
+  ButtonLoadBasePathsToFragment->SetTabOrder(4);
+  ButtonLoadBasePathsToFragment->SetCaption("Find Directories");
+  ShowHintOf(ButtonLoadBasePathsToFragment,
+          "This will find a list of first level subdirectories that may become Fragments.");
+  ButtonLoadBasePathsToFragment->OnClick = [this](TObject* sender) { ButtonLoadBasePathsToFragmentClick(sender); };
+
+  PanelTopSettings->SetAlign(alTop);
+}
+
+void TQuarnelForm::CreateTallowList() {
+  const TAnchors rightBottom = akRight | akBottom;
+  PanelTallowList = NewControl<TPanel>(this, PanelHolder, "PanelTallowList", 0, 209, 521, 209);
+  PanelTallowList->SetTabOrder(1);
+  TPanel* p = PanelTallowList;
+
+  Label1 = NewLabel(this, p, "Label1", 8, 8,
+                    "These Paths will become Fragments saved with the WiX project.  Remove any that you do not "
+                    "want processed.");
+  DirPath = NewControl<TMemo>(this, p, "DirPath", 8, 24, 503, 129);
+  DirPath->SetAnchors(akLeft | akTop | akRight | akBottom);
+  DirPath->SetScrollBars(ssBoth);
+  DirPath->SetWordWrap(false);
+  DirPath->SetTabOrder(0);
+
+  Label4 = NewLabel(this, p, "Label4", 8, 160,
+                    "This command is used to run Tallow.exe.  Modify to suite your needs.");
+  Label4->SetAnchors(akLeft | akBottom);
+  EditTallow = NewControl<TEdit>(this, p, "EditTallow", 8, 176, 281, 21);
+  EditTallow->SetAnchors(akLeft | akRight | akBottom);
+  EditTallow->SetTabOrder(2);
+  ShowHintOf(EditTallow, "If this command cannot be located, then Quarnel will do nothing useful.");
+
+  UICheckBox = NewControl<TCheckBox>(this, p, "UICheckBox", 304, 179, 97, 17);
+  UICheckBox->SetAnchors(rightBottom);
+  UICheckBox->SetCaption("Include UI.WXS");
+  UICheckBox->SetTabOrder(3);
+  ShowHintOf(UICheckBox,
+          "If you have created a User Interaction components (dialogs etc), check this to include the references.");
+
+  ButtonTallow = NewControl<TButton>(this, p, "ButtonTallow", 408, 174, 103, 25);
+  ButtonTallow->SetAnchors(rightBottom);
+  ButtonTallow->SetCaption("Quarnel Tallow");
+  ButtonTallow->SetTabOrder(1);
+  ShowHintOf(ButtonTallow,
+          "This will run Tallow against each of the Directories listed above, and then create Fragment WXS files.");
+}
+
+void TQuarnelForm::CreateProgress() {
+  PanelProgress = NewControl<TPanel>(this, this, "PanelProgress", 0, 441, 513, 201);
+  PanelProgress->SetTabOrder(0);
+  Label5 = NewLabel(this, PanelProgress, "Label5", 8, 8,
+                    "Add this code into your main WXS project.  The Tallow created Fragments have been saved with "
+                    "it.");
+  MemoTallow = NewControl<TMemo>(this, PanelProgress, "MemoTallow", 8, 24, 495, 161);
+  MemoTallow->SetAnchors(akLeft | akTop | akRight | akBottom);
+  MemoTallow->SetScrollBars(ssBoth);
+  MemoTallow->SetWordWrap(false);
+  MemoTallow->SetTabOrder(0);
+}
+
+std::string TQuarnelForm::ProgramPath() const { return Application->ExeName(); }
+
+// ---- creation and closing
+
+void TQuarnelForm::FormCreate(TObject*) {
+  ApplyColourScheme(this);
+  RestoreWindowPlacement(ProgramPath(), this);
+  PanelTallowList->SetAlign(alClient);
+  PanelProgress->SetAlign(alClient);
+  ComponentRefs = std::make_unique<std::vector<std::string>>();
+  ResetTallowCommand();
+  for (const StoredField& f : kStoredFields) (this->*f.Field)->SetText(ReadWindowSetting(ProgramPath(), this, f.Name));
+  UICheckBox->SetChecked(ReadWindowSetting(ProgramPath(), this, CheckBoxSetting) == "Yes");
+  for (const StoredField& f : kStoredFields)
+    if ((this->*f.Field)->Text().empty()) (this->*f.Field)->SetText(f.Default);
+}
+
+// The placement goes first: it creates the window's key, without which the settings
+// would not be stored at the first close.
+void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
+  SaveWindowPlacement(ProgramPath(), this);
+  for (const StoredField& f : kStoredFields) WriteWindowSetting(ProgramPath(), this, f.Name, (this->*f.Field)->Text());
+  WriteWindowSetting(ProgramPath(), this, CheckBoxSetting, ChooseValue(UICheckBox->Checked(), "Yes", "No"));
+}
+
+void TQuarnelForm::FormDestroy(TObject*) { ComponentRefs.reset(); }
+
+void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(DefaultTallowTemplate)); }
+
+// ---- the menu
+
+void TQuarnelForm::Exit1Click(TObject*) { Close(); }
+
+void TQuarnelForm::ReadMe1Click(TObject*) { ShellOpen(ReadMePath(ProgramPath()), "", "", SW_SHOW); }
+
+void TQuarnelForm::About1Click(TObject*) {
+  ShowColouredMessage(AboutText(ProgramPath()), TMsgDlgType::mtInformation, mbOK, Color());
+}
+
+// ---- validation colours
+
+void TQuarnelForm::EditFileChange(TObject*) {
+  EditWXSPathFile->SetColor(IsExistingFile(EditWXSPathFile->Text()) ? ValidColour : InvalidOrange);
+}
+
+void TQuarnelForm::EditFilePathChange(TObject*) {
+  EditRipBasePath->SetColor(IsExistingFolder(EditRipBasePath->Text()) ? ValidColour : InvalidYellow);
+}
+
+void TQuarnelForm::EditFreqPrependChange(TObject*) {
+  const std::string& text = EditFreqPrepend->Text();
+  EditFreqPrepend->SetColor(IdentifierCharsOnly(text) == text ? ValidColour : InvalidOrange);
+}
+
+// ---- Find Directories
+
+void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
+  platform::SetCurrentFolder(ProjectWorkingFolder(EditWXSPathFile->Text()));
+  ResetTallowCommand();
+  ListSubfolders(EditRipBasePath->Text());
+  ResetFolderList();
+  DirPath->Lines().Clear();
+  const int count = FolderListCount();
+  for (int i = 0; i < count; ++i) DirPath->Lines().Add(NextFolderListItem());
+}

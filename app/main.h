@@ -1,0 +1,80 @@
+#pragma once
+// The unit main: the main window TQuarnelForm, its handlers, and the harvest state that
+// the handlers share.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/harvest/HarvestRun.h"
+#include "toolkit/ComCtrls.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Menus.h"
+#include "toolkit/StdCtrls.h"
+
+// The harvest state, once per process. ComponentRefs exists from FormCreate to
+// FormDestroy; HarvestCommands holds CandleCommand and LightCommand.
+extern std::unique_ptr<std::vector<std::string>> ComponentRefs;
+extern std::string FragmentBaseName;
+extern bool TallowFinished;
+extern THarvestCommands HarvestCommands;
+
+// Field colours of the validation.
+inline constexpr TColor ValidColour = clWindow;
+inline constexpr TColor InvalidOrange = 0x72A9F3;  // red 243, green 169, blue 114
+inline constexpr TColor InvalidYellow = clYellow;
+
+// The read-me document: the program path with its extension (from the last dot of the
+// file name on) replaced by ".rtf".
+std::string ReadMePath(const std::string& programPath);
+// The About message for the program file.
+std::string AboutText(const std::string& programPath);
+
+class TQuarnelForm : public TForm {
+  Q_OBJECT
+ public:
+  // Builds the designed window and runs FormCreate.
+  explicit TQuarnelForm(TComponent* owner = nullptr);
+  // Runs FormDestroy.
+  ~TQuarnelForm() override;
+
+  TMainMenu* MainMenu1;
+  TMenuItem *File1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
+  TPanel* PanelHolder;
+  TPanel* PanelTopSettings;
+  TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;
+  TEdit *EditWXSPathFile, *EditRipBasePath, *EditFreqPrepend, *Edit1;
+  TButton* ButtonLoadBasePathsToFragment;
+  TPanel* PanelTallowList;
+  TLabel *Label1, *Label4;
+  TMemo* DirPath;
+  TEdit* EditTallow;
+  TCheckBox* UICheckBox;
+  TButton* ButtonTallow;
+  TSplitter* Splitter1;
+  TPanel* PanelProgress;
+  TLabel* Label5;
+  TMemo* MemoTallow;
+  TStatusBar* StatusBar1;
+
+  void FormCreate(TObject* sender);
+  void FormClose(TObject* sender, TCloseAction& action);
+  void FormDestroy(TObject* sender);
+  void Exit1Click(TObject* sender);
+  void ReadMe1Click(TObject* sender);
+  void About1Click(TObject* sender);
+  void EditFileChange(TObject* sender);
+  void EditFilePathChange(TObject* sender);
+  void EditFreqPrependChange(TObject* sender);
+  void ButtonLoadBasePathsToFragmentClick(TObject* sender);
+
+  // Puts the default command template into EditTallow.
+  void ResetTallowCommand();
+
+ private:
+  void CreateMenu();
+  void CreateTopSettings();
+  void CreateTallowList();
+  void CreateProgress();
+  std::string ProgramPath() const;
+};

@@ -1,0 +1,432 @@
+// The main window offscreen: its designed layout, the first start and a start with stored
+// values, the validation colours against real files and folders, the close and the next
+// start, the menu, the splitter and the tab order.
+#include <sys/stat.h>
+
+#include <QStatusBar>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/RegistryStore.h"
+#include "support/ApplicationWorkUnit.h"
+#include "tests/app/WindowTest.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+using window_test::ScopedEnv;
+using window_test::WindowTest;
+
+constexpr const char* FormKey = "SOFTWARE\\Zirvane\\app_tests\\QuarnelForm";
+const std::string DefaultTemplate = "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
+
+class MainWindowTest : public WindowTest {
+ protected:
+  // Stores values as an earlier session would have.
+  void Store(const std::vector<std::pair<std::string, std::string>>& settings, int x = 40, int y = 30,
+             int width = 620, int height = 640) {
+    platform::RegistryStore registry;
+    registry.OpenKey(FormKey, true);
+    registry.WriteInteger("y", y);
+    registry.WriteInteger("x", x);
+    registry.WriteInteger("Height", height);
+    registry.WriteInteger("Width", width);
+    registry.OpenKey(std::string(FormKey) + "\\Setting", true);
+    for (const auto& [name, value] : settings) registry.WriteString(name, value);
+  }
+};
+
+TEST_F(MainWindowTest, FirstStartShowsTheDesignedWindowWithTheDefaults) {
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.Caption(), "Quarnel for WiX");
+  EXPECT_EQ(w.Name(), "QuarnelForm");
+  EXPECT_EQ(w.BoundsRect(), Rect(131, 101, 131 + 593, 101 + 599));
+  EXPECT_EQ(w.Position(), poDesigned);
+  EXPECT_EQ(w.EditWXSPathFile->Text(), "c:\\Company\\Wix\\ProductInstall.wxs");
+  EXPECT_EQ(w.EditRipBasePath->Text(), "c:\\Company\\Wix\\SourceDir");
+  EXPECT_EQ(w.EditFreqPrepend->Text(), "fragment_");
+  EXPECT_EQ(w.EditTallow->Text(), DefaultTemplate);
+  EXPECT_EQ(w.Edit1->Text(), "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset");
+  EXPECT_FALSE(w.UICheckBox->Checked());
+  EXPECT_EQ(w.DirPath->Lines().Count(), 0);
+  EXPECT_EQ(w.MemoTallow->Lines().Count(), 0);
+  ASSERT_NE(ComponentRefs, nullptr);
+  EXPECT_TRUE(ComponentRefs->empty());
+
+  // The defaults name nothing here: the project file and the folder are marked.
+  EXPECT_EQ(w.EditWXSPathFile->Color(), InvalidOrange);
+  EXPECT_EQ(w.EditRipBasePath->Color(), InvalidYellow);
+  EXPECT_EQ(w.EditFreqPrepend->Color(), ValidColour);
+  EXPECT_EQ(w.EditTallow->Color(), clWindow);
+  EXPECT_EQ(w.Edit1->Color(), clBtnFace);
+
+  // The scheme's colours.
+  EXPECT_EQ(w.Color(), SchemeColour);
+  for (TControl* panel : {w.PanelHolder, w.PanelTopSettings, w.PanelTallowList, w.PanelProgress})
+    EXPECT_EQ(panel->Color(), SchemeColour) << panel->Name();
+  EXPECT_EQ(w.UICheckBox->Color(), SchemeColour);
+  EXPECT_EQ(w.Splitter1->Color(), SplitterColour);
+  EXPECT_EQ(w.StatusBar1->Color(), SchemeColour);
+}
+
+TEST_F(MainWindowTest, WindowRegionsStackFromTopToBottom) {
+  TQuarnelForm& w = Start();
+  const TRect area = w.AlignArea();
+  EXPECT_EQ(w.PanelHolder->BoundsRect(), Rect(0, area.Top, area.Right, area.Top + 433));
+  EXPECT_EQ(w.Splitter1->BoundsRect(), Rect(0, area.Top + 433, area.Right, area.Top + 441));
+  EXPECT_EQ(w.StatusBar1->BoundsRect(), Rect(0, area.Bottom - 19, area.Right, area.Bottom));
+  EXPECT_EQ(w.PanelProgress->BoundsRect(), Rect(0, area.Top + 441, area.Right, area.Bottom - 19));
+  EXPECT_EQ(w.PanelTopSettings->BoundsRect(), Rect(0, 0, area.Right, 209));
+  EXPECT_EQ(w.PanelTallowList->BoundsRect(), Rect(0, 209, area.Right, 433));
+  EXPECT_EQ(w.Splitter1->cursor().shape(), Qt::SplitVCursor);
+  EXPECT_TRUE(w.StatusBar1->Widget()->findChildren<QWidget*>().size() > 0);  // the size grip
+  EXPECT_TRUE(static_cast<QStatusBar*>(w.StatusBar1->Widget())->currentMessage().isEmpty());
+}
+
+// Each control at its designed place relative to its panel's designed size; anchored
+// edges keep their distances when the panel has its size at run time and after a resize.
+TEST_F(MainWindowTest, ControlsKeepTheirDesignedPlacesAndAnchoredDistances) {
+  TQuarnelForm& w = Start();
+  struct Designed {
+    TControl* control;
+    int left, top, width, height;
+    TAnchors anchors;
+  };
+  const TAnchors ltr = akLeft | akTop | akRight, all = ltr | akBottom;
+  const std::vector<std::pair<TControl*, std::vector<Designed>>> panels = {
+      {w.PanelTopSettings,
+       {{w.EditWXSPathFile, 8, 24, 549, 21, ltr}, {w.EditRipBasePath, 8, 80, 549, 21, ltr},
+        {w.EditFreqPrepend, 8, 120, 549, 21, ltr}, {w.Edit1, 8, 176, 441, 21, ltr},
+        {w.ButtonLoadBasePathsToFragment, 455, 175, 103, 25, akTop | akRight}}},
+      {w.PanelTallowList,
+       {{w.DirPath, 8, 24, 503, 129, all}, {w.EditTallow, 8, 176, 281, 21, akLeft | akRight | akBottom},
+        {w.UICheckBox, 304, 179, 97, 17, akRight | akBottom}, {w.ButtonTallow, 408, 174, 103, 25, akRight | akBottom},
+        {w.Label4, 8, 160, w.Label4->Width(), w.Label4->Height(), akLeft | akBottom}}},
+      {w.PanelProgress, {{w.MemoTallow, 8, 24, 495, 161, all}}},
+  };
+  const std::map<TControl*, std::pair<int, int>> designedSize = {
+      {w.PanelTopSettings, {568, 209}}, {w.PanelTallowList, {521, 209}}, {w.PanelProgress, {513, 201}}};
+
+  auto check = [&](const char* when) {
+    for (const auto& [panel, controls] : panels) {
+      const auto [dw, dh] = designedSize.at(panel);
+      for (const Designed& d : controls) {
+        EXPECT_EQ(d.control->Anchors(), d.anchors) << d.control->Name();
+        int left = d.left, top = d.top, width = d.width, height = d.height;
+        const int right = dw - (d.left + d.width), bottom = dh - (d.top + d.height);
+        if (d.anchors & akRight) {
+          if (d.anchors & akLeft) width = panel->Width() - right - left;
+          else left = panel->Width() - right - width;
+        }
+        if (d.anchors & akBottom) {
+          if (d.anchors & akTop) height = panel->Height() - bottom - top;
+          else top = panel->Height() - bottom - height;
+        }
+        EXPECT_EQ(d.control->BoundsRect(), Rect(left, top, left + width, top + height)) << d.control->Name() << " " << when;
+      }
+    }
+  };
+  check("as shown");
+  w.SetBounds(w.Left(), w.Top(), 760, 700);
+  check("after a resize");
+  for (TLabel* label : {w.Label2, w.Label3, w.Label8, w.Label9, w.Label7, w.Label6, w.Label1, w.Label5})
+    EXPECT_EQ(label->Left(), 8) << label->Name();
+  EXPECT_EQ(w.Label2->Top(), 8);
+  EXPECT_EQ(w.Label6->Top(), 160);
+}
+
+TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
+  TQuarnelForm& w = Start();
+  const std::vector<std::pair<TControl*, std::string>> captions = {
+      {w.Label2, "Location of WXS project file "},
+      {w.Label3, "Directory Quarnel from base path (should start with the above location and be the source)"},
+      {w.Label8, "Note: Only first level directories will be collected.  These can then be Fragments"},
+      {w.Label9, "Please select an optional prefix identifier for the Fragment WXS files to set them apart."},
+      {w.Label7, "Note: Tallow.exe  must be in the search Path."},
+      {w.Label6, "Add Path: \"My Computer\" -> Properties -> Advanced -> Environment Variables"},
+      {w.ButtonLoadBasePathsToFragment, "Find Directories"},
+      {w.Label1,
+       "These Paths will become Fragments saved with the WiX project.  Remove any that you do not want processed."},
+      {w.Label4, "This command is used to run Tallow.exe.  Modify to suite your needs."},
+      {w.UICheckBox, "Include UI.WXS"},
+      {w.ButtonTallow, "Quarnel Tallow"},
+      {w.Label5, "Add this code into your main WXS project.  The Tallow created Fragments have been saved with it."},
+  };
+  for (const auto& [control, caption] : captions) EXPECT_EQ(control->Caption(), caption) << control->Name();
+
+  const std::vector<std::pair<TWidgetControl*, std::string>> hints = {
+      {w.EditWXSPathFile,
+       "This is the location of the filename of your WiX project.  (eg:  \"c:\\Company\\Wix\\ProductInstall.wxs\")"},
+      {w.EditRipBasePath,
+       "This is the location of your install files source location. \"PFiles\" or \"Program Files\" should be "
+       "located in here. (eg: \"c:\\Company\\Wix\\SourceDir\")"},
+      {w.EditFreqPrepend, "This suffice will help make the names of the Fragments stand out from other WiX project files."},
+      {w.Edit1, "Copy and paste this into your Cmd files etc."},
+      {w.ButtonLoadBasePathsToFragment, "This will find a list of first level subdirectories that may become Fragments."},
+      {w.EditTallow, "If this command cannot be located, then Quarnel will do nothing useful."},
+      {w.UICheckBox,
+       "If you have created a User Interaction components (dialogs etc), check this to include the references."},
+      {w.ButtonTallow,
+       "This will run Tallow against each of the Directories listed above, and then create Fragment WXS files."},
+      {w.DirPath, ""},
+      {w.MemoTallow, ""},
+  };
+  for (const auto& [control, hint] : hints) EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
+
+  // The menu: File > Exit; Help > Read Me, a separator line, About.
+  TMenuItem* bar = w.MainMenu1->Items();
+  ASSERT_EQ(bar->Count(), 2);
+  EXPECT_EQ(bar->Items(0), w.File1);
+  EXPECT_EQ(bar->Items(1), w.Help1);
+  EXPECT_EQ(w.File1->Caption(), "&File");
+  ASSERT_EQ(w.File1->Count(), 1);
+  EXPECT_EQ(w.File1->Items(0)->Caption(), "E&xit");
+  EXPECT_EQ(w.Help1->Caption(), "&Help");
+  ASSERT_EQ(w.Help1->Count(), 3);
+  EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");
+  EXPECT_TRUE(w.Help1->Items(1)->Action()->isSeparator());
+  EXPECT_EQ(w.Help1->Items(2)->Caption(), "&About");
+}
+
+TEST_F(MainWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrder) {
+  TQuarnelForm& w = Start();
+  const std::vector<TWidgetControl*> order = {w.MemoTallow, w.EditWXSPathFile, w.EditRipBasePath, w.EditFreqPrepend,
+                                              w.Edit1, w.ButtonLoadBasePathsToFragment, w.DirPath, w.ButtonTallow,
+                                              w.EditTallow, w.UICheckBox, w.MemoTallow};
+  order.front()->Widget()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return order.front()->Widget()->hasFocus(); }, 5000));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, order[i]->Widget()) << "after " << order[i - 1]->Name() << " expected " << order[i]->Name()
+                                           << ", got " << (focused ? focused->metaObject()->className() : "nothing");
+  }
+}
+
+TEST_F(MainWindowTest, StartWithStoredValuesRestoresPlacementFieldsAndTheTick) {
+  TempFolder work;
+  WriteFile(work / "Product.wxs", "<Wix/>");
+  std::filesystem::create_directory(work / "Source");
+  Store({{"EditWXSPathFile", work / "Product.wxs"},
+         {"EditRipBasePath", work / "Source"},
+         {"EditFreqPrepend", "frag"},
+         {"UICheckBox", "Yes"}},
+        40, 30, 620, 640);
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.BoundsRect(), Rect(40, 30, 40 + 620, 30 + 640));
+  EXPECT_EQ(w.EditWXSPathFile->Text(), work / "Product.wxs");
+  EXPECT_EQ(w.EditRipBasePath->Text(), work / "Source");
+  EXPECT_EQ(w.EditFreqPrepend->Text(), "frag");
+  EXPECT_TRUE(w.UICheckBox->Checked());
+  EXPECT_EQ(w.EditWXSPathFile->Color(), ValidColour);
+  EXPECT_EQ(w.EditRipBasePath->Color(), ValidColour);
+  EXPECT_EQ(w.EditTallow->Text(), DefaultTemplate);
+}
+
+TEST_F(MainWindowTest, OnlyTheExactYesTicksTheBox) {
+  for (const auto& [stored, ticked] : std::vector<std::pair<std::string, bool>>{
+           {"Yes", true}, {"yes", false}, {"YES", false}, {"Yes ", false}, {"No", false}, {"", false}}) {
+    Store({{"UICheckBox", stored}});
+    EXPECT_EQ(Start().UICheckBox->Checked(), ticked) << '"' << stored << '"';
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, EmptyStoredFieldsComeBackWithTheirDefaults) {
+  Store({{"EditWXSPathFile", ""}, {"EditRipBasePath", ""}, {"EditFreqPrepend", ""}});
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.EditWXSPathFile->Text(), "c:\\Company\\Wix\\ProductInstall.wxs");
+  EXPECT_EQ(w.EditRipBasePath->Text(), "c:\\Company\\Wix\\SourceDir");
+  EXPECT_EQ(w.EditFreqPrepend->Text(), "fragment_");
+}
+
+// The first close already keeps the four values (the placement creates the window's key
+// before they are written), and the next start shows them in the restored place.
+TEST_F(MainWindowTest, FirstCloseKeepsPlacementAndValuesForTheNextStart) {
+  TempFolder work;
+  WriteFile(work / "Product.wxs", "<Wix/>");
+  std::filesystem::create_directory(work / "Source");
+  TQuarnelForm& w = Start();
+  Type(w.EditWXSPathFile, work / "Product.wxs");
+  Type(w.EditRipBasePath, work / "Source");
+  Type(w.EditFreqPrepend, "mine_");
+  Type(w.EditTallow, "edited template");
+  Click(w.UICheckBox);
+  ASSERT_TRUE(w.UICheckBox->Checked());
+  w.SetBounds(60, 50, 650, 620);
+  Restart();
+
+  TQuarnelForm& again = *window;
+  EXPECT_EQ(again.BoundsRect(), Rect(60, 50, 60 + 650, 50 + 620));
+  EXPECT_EQ(again.EditWXSPathFile->Text(), work / "Product.wxs");
+  EXPECT_EQ(again.EditRipBasePath->Text(), work / "Source");
+  EXPECT_EQ(again.EditFreqPrepend->Text(), "mine_");
+  EXPECT_TRUE(again.UICheckBox->Checked());
+  EXPECT_EQ(again.EditTallow->Text(), DefaultTemplate);  // the template is never kept
+
+  // An empty prefix does not survive a restart; an unticked box is stored as "No".
+  Type(again.EditFreqPrepend, "");
+  Click(again.UICheckBox);
+  Restart();
+  EXPECT_EQ(window->EditFreqPrepend->Text(), "fragment_");
+  EXPECT_FALSE(window->UICheckBox->Checked());
+  platform::RegistryStore registry;
+  registry.OpenKey(std::string(FormKey) + "\\Setting", false);
+  EXPECT_EQ(registry.ReadString("UICheckBox"), "No");
+}
+
+TEST_F(MainWindowTest, StoredPlacementWhollyOffTheScreensIsMovedOntoThePrimaryScreen) {
+  const std::vector<TRect> screens = ScreenRects();
+  ASSERT_FALSE(screens.empty());
+  const TRect& s = screens.front();
+  Store({}, s.Right + 500, s.Bottom + 500, 450, 480);
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.Width(), 450);
+  EXPECT_EQ(w.Height(), 480);
+  EXPECT_GE(w.Left(), s.Left);
+  EXPECT_GE(w.Top(), s.Top);
+  EXPECT_LE(w.Left() + std::min(w.Width(), s.Width()), s.Right);
+  window.reset();
+
+  // Partly visible: applied as it stands.
+  Store({}, s.Right - 100, 40, 450, 480);
+  EXPECT_EQ(Start().BoundsRect(), Rect(s.Right - 100, 40, s.Right + 350, 520));
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsItsMinimumSize) {
+  TQuarnelForm& w = Start();
+  w.SetBounds(w.Left(), w.Top(), 200, 100);
+  EXPECT_EQ(w.Width(), 400);
+  EXPECT_EQ(w.Height(), 450);
+  EXPECT_GE(w.PanelHolder->Height(), 370);
+}
+
+TEST_F(MainWindowTest, DraggingTheSplitterResizesTheHolderNeverBelowItsMinimum) {
+  TQuarnelForm& w = Start();
+  auto drag = [&](int dy) {
+    const QPoint start(20, 4);
+    QTest::mousePress(w.Splitter1, Qt::LeftButton, {}, start);
+    QTest::mouseMove(w.Splitter1, start + QPoint(0, dy));
+    QTest::mouseRelease(w.Splitter1, Qt::LeftButton, {}, start);
+  };
+  drag(40);
+  EXPECT_EQ(w.PanelHolder->Height(), 473);
+  EXPECT_EQ(w.Splitter1->Top(), w.PanelHolder->Top() + 473);
+  EXPECT_EQ(w.PanelProgress->Top(), w.Splitter1->Top() + 8);
+  drag(-300);
+  EXPECT_EQ(w.PanelHolder->Height(), 370);
+  EXPECT_EQ(w.PanelTopSettings->Height(), 209);
+  EXPECT_EQ(w.PanelTallowList->Height(), 370 - 209);
+}
+
+struct ValidationCase {
+  const char* field;  // "project", "source" or "prefix"
+  std::string text;   // "$" stands for the temporary folder
+  TColor colour;
+};
+
+void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.field << " \"" << c.text << '"'; }
+
+class ValidationTest : public MainWindowTest, public testing::WithParamInterface<ValidationCase> {};
+
+// A tree with a project file, a folder named like a project file and a file named like a
+// source folder.
+TEST_P(ValidationTest, FieldColourFollowsEveryChange) {
+  TempFolder work;
+  WriteFile(work / "Product.wxs", "<Wix/>");
+  std::filesystem::create_directory(work / "Folder.wxs");
+  std::filesystem::create_directory(work / "Source");
+  WriteFile(work / "SourceFile", "x");
+  TQuarnelForm& w = Start();
+  const ValidationCase& c = GetParam();
+  std::string text = c.text;
+  if (text.starts_with("$")) text = work.Path() + text.substr(1);
+  TEdit* field = std::string(c.field) == "project" ? w.EditWXSPathFile
+                 : std::string(c.field) == "source" ? w.EditRipBasePath
+                                                    : w.EditFreqPrepend;
+  platform::SetCurrentFolder(work.Path());
+  Type(field, text);
+  EXPECT_EQ(field->Text(), text);
+  EXPECT_EQ(field->Color(), c.colour) << c.field << " \"" << text << '"';
+  EXPECT_TRUE(dialogs.empty());  // colours only, no message
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidationTest,
+    testing::Values(ValidationCase{"project", "$/Product.wxs", ValidColour},
+                    ValidationCase{"project", "Product.wxs", ValidColour},  // against the current folder
+                    ValidationCase{"project", "$/Folder.wxs", InvalidOrange},
+                    ValidationCase{"project", "$/Missing.wxs", InvalidOrange},
+                    ValidationCase{"project", "", InvalidOrange},
+                    ValidationCase{"source", "$/Source", ValidColour},
+                    ValidationCase{"source", "Source", ValidColour},
+                    ValidationCase{"source", "$/SourceFile", InvalidYellow},
+                    ValidationCase{"source", "$/Missing", InvalidYellow},
+                    ValidationCase{"prefix", "fragment_", ValidColour},
+                    ValidationCase{"prefix", "", ValidColour},
+                    ValidationCase{"prefix", "AZaz09_", ValidColour},
+                    ValidationCase{"prefix", "frag ment", InvalidOrange},
+                    ValidationCase{"prefix", "frag-ment", InvalidOrange},
+                    ValidationCase{"prefix", "frag.ment", InvalidOrange},
+                    ValidationCase{"prefix", "fr\xC3\xA9g", InvalidOrange}),
+    [](const testing::TestParamInfo<ValidationCase>& info) {
+      return std::string(info.param.field) + std::to_string(info.index);
+    });
+
+TEST_F(MainWindowTest, ExitClosesAndStoresWithoutAsking) {
+  Start();
+  Exit();
+  EXPECT_TRUE(dialogs.empty());
+  platform::RegistryStore registry;
+  ASSERT_TRUE(registry.OpenKey(FormKey, false));
+  EXPECT_EQ(registry.ReadInteger("x"), 131);
+  EXPECT_EQ(registry.ReadInteger("Width"), 593);
+  EXPECT_TRUE(ComponentRefs == nullptr);  // released by FormDestroy
+}
+
+TEST_F(MainWindowTest, AboutShowsTheProgramVersionAndTheWebAddress) {
+  TQuarnelForm& w = Start();
+  ChooseMenu({"&Help", "&About"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.empty(); }, 5000));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Message, "Quarnel (for WiX) v: 1.0.1.11\r\nhttps://www.zirvane.example ");
+  EXPECT_EQ(dialogs[0].Title, "Information");
+  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtInformation);
+  EXPECT_EQ(dialogs[0].Buttons, TMsgDlgButtons(mbOK));
+  EXPECT_EQ(dialogs[0].Colour, w.Color());
+  EXPECT_EQ(AboutText(config / "no-such-program"), "Quarnel (for WiX) v: ???\r\nhttps://www.zirvane.example ");
+}
+
+TEST(ReadMePathTest, OnlyTheExtensionOfTheFileNameChanges) {
+  EXPECT_EQ(ReadMePath("/opt/quarnel.1.0/bin.d/QuarnelGui"), "/opt/quarnel.1.0/bin.d/QuarnelGui.rtf");
+  EXPECT_EQ(ReadMePath("/opt/tools.d/Quarnel.exe"), "/opt/tools.d/Quarnel.rtf");
+  EXPECT_EQ(ReadMePath("/opt/tools/Quarnel.gui.bin"), "/opt/tools/Quarnel.gui.rtf");
+  EXPECT_EQ(ReadMePath("QuarnelGui"), "QuarnelGui.rtf");
+}
+
+// The desktop's opener is given the document beside the program: a stand-in opener on
+// PATH records what it was asked to open.
+TEST_F(MainWindowTest, ReadMeOpensTheDocumentBesideTheProgram) {
+  TempFolder bin;
+  const std::string opener = bin / "xdg-open", record = bin / "opened.txt";
+  WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record + "'\n");
+  chmod(opener.c_str(), 0755);
+  ScopedEnv path("PATH", bin.Path() + ":/usr/bin:/bin");
+  Start();
+  ChooseMenu({"&Help", "Get started \"Read Me\""});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(record); }, 10000));
+  EXPECT_EQ(ReadFile(record), std::string(QUARNEL_BIN_DIR) + "/app_tests.rtf");
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST(ReadMeDocumentTest, TheBuildPutsTheGuideBesideTheProgram) {
+  const std::string document = ReadFile(std::string(QUARNEL_BIN_DIR) + "/QuarnelGui.rtf");
+  ASSERT_TRUE(document.starts_with("{\\rtf1")) << "missing or not RTF";
+  for (const char* topic : {"Find Directories", "Quarnel Tallow", "tallow", "ComponentRef", "candle", "light"})
+    EXPECT_NE(document.find(topic), std::string::npos) << topic;
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#pragma once
+// The main window under test: a fresh registry store in a temporary XDG_CONFIG_HOME, the
+// dialogs answered through the toolkit's hook, and the window driven through Qt's input
+// simulation as a user drives it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "platform/CurrentFolder.h"
+#include "tests/platform/TempFolder.h"
+#include "toolkit/Dialogs.h"
+
+namespace window_test {
+
+// Restores an environment variable when it goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+class WindowTest : public testing::Test {
+ protected:
+  WindowTest() : config_("XDG_CONFIG_HOME", config.Path()), startFolder_(platform::CurrentFolder()) {
+    SetDialogHook([this](const TDialogInfo& info) {
+      dialogs.push_back(info);
+      return answer ? answer(info) : mrOk;
+    });
+  }
+  ~WindowTest() override {
+    window.reset();
+    SetDialogHook(nullptr);
+    platform::SetCurrentFolder(startFolder_);
+  }
+
+  // Creates the window (FormCreate runs) and shows it.
+  TQuarnelForm& Start() {
+    window = std::make_unique<TQuarnelForm>();
+    window->ShowForm();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+  // Closes the window through File > Exit and destroys it.
+  void Exit() {
+    ChooseMenu({"&File", "E&xit"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    window.reset();
+  }
+  void Restart() {
+    Exit();
+    Start();
+  }
+
+  // Clicks through the menu bar: the bar's entry, then the items of the submenus.
+  void ChooseMenu(const std::vector<std::string>& captions) {
+    QWidget* container = window->MenuBar();
+    for (const std::string& caption : captions) {
+      QAction* action = FindAction(container, caption);
+      ASSERT_NE(action, nullptr) << caption;
+      QRect place = container == window->MenuBar() ? window->MenuBar()->actionGeometry(action)
+                                                   : static_cast<QMenu*>(container)->actionGeometry(action);
+      QTest::mouseClick(container, Qt::LeftButton, {}, place.center());
+      if (!action->menu()) return;
+      QMenu* menu = action->menu();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << caption;
+      container = menu;
+    }
+  }
+
+  // Replaces a field's text by typing, as a user selects all and types over it.
+  static void Type(TEdit* edit, const std::string& text) {
+    QWidget* widget = edit->Widget();
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.empty()) QTest::keyClick(widget, Qt::Key_Delete);
+    for (QChar c : QString::fromStdString(text)) {
+      if (c.unicode() < 0x80) {
+        QTest::keyClick(widget, c.toLatin1());
+      } else {  // keys without an ASCII name arrive as their text
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
+  }
+  static void Click(TWidgetControl* control) {
+    QTest::mouseClick(control->Widget(), Qt::LeftButton, {}, control->Widget()->rect().center());
+  }
+
+  testing_support::TempFolder config;
+  std::unique_ptr<TQuarnelForm> window;
+  std::vector<TDialogInfo> dialogs;
+  std::function<int(const TDialogInfo&)> answer;
+
+ private:
+  static QAction* FindAction(QWidget* container, const std::string& caption) {
+    for (QAction* a : container->actions())
+      if (a->text().toStdString() == caption) return a;
+    return nullptr;
+  }
+
+  ScopedEnv config_;
+  std::string startFolder_;
+};
+
+}  // namespace window_test

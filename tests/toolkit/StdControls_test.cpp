@@ -1,0 +1,356 @@
+// The standard controls on a shown form, driven through Qt's input simulation: edits and
+// their change events, memo lines, buttons and the error box, check boxes, labels, the
+// menu bar, the splitter, grids, pages and the form's tab chain.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "toolkit/ComCtrls.h"
+#include "toolkit/DBGrids.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Grids.h"
+#include "toolkit/Menus.h"
+#include "toolkit/StdCtrls.h"
+
+namespace {
+
+// The application object, made before the first test of the program and destroyed after
+// the last one, while Qt's own statics still live.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!QCoreApplication::instance()) app_ = std::make_unique<TApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[14] = "toolkit_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+class StdControlsTest : public testing::Test {
+ protected:
+  StdControlsTest() {
+    form = std::make_unique<TForm>();
+    form->SetName("Form");
+    form->SetBounds(50, 50, 400, 300);
+    SetDialogHook([this](const TDialogInfo& info) {
+      dialogs.push_back(info);
+      return mrOk;
+    });
+  }
+  ~StdControlsTest() override {
+    form.reset();
+    SetDialogHook(nullptr);
+  }
+
+  template <class T>
+  T* Add(TWinControl* parent, int left, int top, int width, int height) {
+    auto* c = new T(form.get());
+    c->SetBounds(left, top, width, height);
+    c->SetParent(parent);
+    return c;
+  }
+  void Show() {
+    form->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  std::unique_ptr<TForm> form;
+  std::vector<TDialogInfo> dialogs;
+};
+
+TEST_F(StdControlsTest, EditChangesOnceForEveryRealChangeTypedOrSet) {
+  auto* edit = Add<TEdit>(form.get(), 8, 8, 200, 21);
+  std::vector<std::string> seen;
+  edit->OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, edit);
+    seen.push_back(edit->Text());
+  };
+  Show();
+  edit->Widget()->setFocus();
+  QTest::keyClicks(edit->Widget(), "ab");
+  edit->SetText("set");
+  edit->SetText("set");  // the same text: no change
+  QTest::keyClick(edit->Widget(), Qt::Key_End);
+  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "set", "se"}));
+  EXPECT_EQ(static_cast<QLineEdit*>(edit->Widget())->text().toStdString(), "se");
+  edit->SetText("a text longer than the field is wide, so that only a part of it shows");
+  EXPECT_EQ(static_cast<QLineEdit*>(edit->Widget())->cursorPosition(), 0);  // shown from its start
+}
+
+TEST_F(StdControlsTest, EditShowsItsColourAsTheFieldBackground) {
+  auto* edit = Add<TEdit>(form.get(), 8, 8, 200, 21);
+  EXPECT_EQ(edit->Color(), clWindow);
+  edit->SetColor(clYellow);
+  EXPECT_EQ(FromQColor(edit->Widget()->palette().color(QPalette::Base)), ColorToRGB(clYellow));
+}
+
+TEST_F(StdControlsTest, MemoLinesCountAsThePlatformsMemoCountsThem) {
+  auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
+  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : std::vector<Case>{{"", {}},
+                                         {"one", {"one"}},
+                                         {"one\ntwo", {"one", "two"}},
+                                         {"one\ntwo\n", {"one", "two"}},
+                                         {"one\n\ntwo\n\n", {"one", "", "two", ""}},
+                                         {"\n", {""}}}) {
+    edit->setPlainText(QString::fromUtf8(c.text));
+    EXPECT_EQ(memo->Lines().Count(), static_cast<int>(c.lines.size())) << c.text;
+    EXPECT_EQ(memo->Lines().ToVector(), c.lines) << c.text;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(memo->Lines()[static_cast<int>(i)], c.lines[i]);
+    EXPECT_EQ(memo->Lines()[static_cast<int>(c.lines.size())], "");
+  }
+  edit->setPlainText("typed without a line end");
+  memo->Lines().Add("added");
+  memo->Lines().Add("  second  ");
+  EXPECT_EQ(memo->Lines().ToVector(), (std::vector<std::string>{"typed without a line end", "added", "  second  "}));
+  memo->Lines().Clear();
+  EXPECT_EQ(memo->Lines().Count(), 0);
+  memo->Lines().Add("first");
+  EXPECT_EQ(memo->Lines().ToVector(), std::vector<std::string>{"first"});
+}
+
+TEST_F(StdControlsTest, MemoWithBothScrollBarsDoesNotWrapAndTabLeavesIt) {
+  auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
+  auto* next = Add<TEdit>(form.get(), 8, 120, 100, 21);
+  memo->SetTabOrder(0);
+  next->SetTabOrder(1);
+  memo->SetScrollBars(ssBoth);
+  memo->SetWordWrap(false);
+  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  Show();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Tab);
+  EXPECT_TRUE(next->Widget()->hasFocus());
+  EXPECT_EQ(memo->Lines().Count(), 0);
+}
+
+TEST_F(StdControlsTest, ButtonClickRunsOnClickAndItsErrorGoesToTheErrorBox) {
+  auto* button = Add<TButton>(form.get(), 8, 8, 100, 25);
+  button->SetCaption("&Go");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) {
+    ++clicks;
+    throw std::runtime_error("the handler failed");
+  };
+  Show();
+  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  button->Widget()->setFocus();
+  QTest::keyClick(button->Widget(), Qt::Key_Space);
+  EXPECT_EQ(clicks, 2);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs[0].Message, "the handler failed.");
+  button->SetEnabled(false);
+  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(StdControlsTest, CheckBoxTogglesByClickAndBySetting) {
+  auto* box = Add<TCheckBox>(form.get(), 8, 8, 120, 17);
+  box->SetCaption("Include UI.WXS");
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  Show();
+  QTest::mouseClick(box->Widget(), Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(box->Checked());
+  box->SetChecked(false);
+  box->SetChecked(false);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_EQ(clicks, 2);
+  box->SetColor(clTeal);
+  EXPECT_EQ(FromQColor(box->Widget()->palette().color(QPalette::Window)), ColorToRGB(clTeal));
+}
+
+TEST_F(StdControlsTest, LabelSizesItselfToItsCaptionAndTakesItsParentsColour) {
+  auto* panel = Add<TPanel>(form.get(), 0, 0, 300, 100);
+  auto* label = Add<TLabel>(panel, 8, 8, 1, 1);
+  label->SetCaption("A caption");
+  const int width = label->Width();
+  EXPECT_GT(width, 20);
+  EXPECT_GT(label->Height(), 5);
+  label->SetCaption("A much longer caption");
+  EXPECT_GT(label->Width(), width);
+  panel->SetColor(clAqua);
+  EXPECT_EQ(label->Color(), clAqua);
+  label->SetAutoSize(false);
+  label->SetBounds(8, 8, 10, 10);
+  label->SetCaption("Fixed");
+  EXPECT_EQ(label->Width(), 10);
+}
+
+TEST_F(StdControlsTest, MenuBarItemsRunTheirHandlersAndTheClientAreaLiesBelowTheBar) {
+  auto* menu = new TMainMenu(form.get());
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("&File");
+  auto* open = new TMenuItem(form.get());
+  open->SetCaption("&Open");
+  auto* line = new TMenuItem(form.get());
+  line->SetCaption("-");
+  menu->Items()->Add(file);
+  file->Add(open);
+  file->Add(line);
+  int opened = 0;
+  open->OnClick = [&](TObject* sender) {
+    EXPECT_EQ(sender, open);
+    ++opened;
+  };
+  form->SetMenu(menu);
+  auto* top = Add<TPanel>(form.get(), 0, 0, 10, 40);
+  top->SetAlign(alTop);
+  Show();
+
+  QMenuBar* bar = form->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GT(bar->height(), 0);
+  EXPECT_EQ(top->Top(), bar->height());
+  EXPECT_EQ(form->ClientHeight(), form->Height() - bar->height());
+  EXPECT_TRUE(line->Action()->isSeparator());
+
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->Action()).center());
+  QMenu* popup = file->Action()->menu();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(open->Action()).center());
+  EXPECT_EQ(opened, 1);
+  open->SetEnabled(false);
+  EXPECT_FALSE(open->Action()->isEnabled());
+}
+
+TEST_F(StdControlsTest, SplitterResizesTheControlBeforeItWithinTheLimits) {
+  auto* top = Add<TPanel>(form.get(), 0, 0, 400, 100);
+  top->SetAlign(alTop);
+  top->Constraints.MinHeight = 60;
+  auto* splitter = new TSplitter(form.get());
+  splitter->SetAlign(alTop);
+  splitter->SetBounds(0, 100, 400, 6);
+  splitter->SetParent(form.get());
+  auto* rest = Add<TPanel>(form.get(), 0, 0, 10, 10);
+  rest->SetAlign(alClient);
+  int moved = 0;
+  splitter->OnMoved = [&](TObject*) { ++moved; };
+  Show();
+  ASSERT_EQ(splitter->ResizedControl(), top);
+  auto drag = [&](int dy) {
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(50, 3));
+    QTest::mouseMove(splitter, QPoint(50, 3 + dy));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(50, 3));
+  };
+  drag(30);
+  EXPECT_EQ(top->Height(), 130);
+  EXPECT_EQ(splitter->Top(), 130);
+  EXPECT_EQ(rest->Top(), 136);
+  drag(-100);
+  EXPECT_EQ(top->Height(), 60);  // the control's own minimum
+  drag(1000);
+  EXPECT_EQ(rest->Height(), splitter->MinSize());  // the space left keeps MinSize
+  EXPECT_EQ(moved, 3);
+}
+
+TEST_F(StdControlsTest, GridColumnsOutsideTheGridFailToBeSetAndReadAsTheDefault) {
+  auto* grid = Add<TStringGrid>(form.get(), 0, 0, 300, 100);
+  grid->SetColCount(3);
+  grid->SetColWidths(2, 0);
+  EXPECT_EQ(grid->ColWidths(2), 0);
+  EXPECT_EQ(grid->ColWidths(3), 64);
+  EXPECT_THROW(grid->SetColWidths(3, 10), EInvalidGridOperation);
+  grid->SetCells(1, 2, "cell");
+  EXPECT_EQ(grid->Cells(1, 2), "cell");
+  EXPECT_THROW(grid->SetCells(3, 0, "x"), EInvalidGridOperation);
+
+  auto* data = Add<TDBGrid>(form.get(), 0, 0, 300, 100);
+  EXPECT_EQ(data->Columns().Count(), 0);
+  data->Columns().Add()->SetWidth(40);
+  EXPECT_EQ(data->Columns().Items(0)->Width(), 40);
+  EXPECT_EQ(data->ColCount(), 1);
+  EXPECT_THROW(data->Columns().Items(1), EInvalidGridOperation);
+}
+
+TEST_F(StdControlsTest, PageControlShowsItsSheetsBehindTabs) {
+  auto* pages = Add<TPageControl>(form.get(), 0, 0, 300, 200);
+  auto* first = new TTabSheet(form.get());
+  first->SetCaption("First");
+  first->SetPageControl(pages);
+  auto* second = new TTabSheet(form.get());
+  second->SetPageControl(pages);
+  second->SetCaption("Second");
+  auto* tabs = static_cast<QTabWidget*>(pages->Widget());
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "Second");
+  pages->SetActivePageIndex(1);
+  EXPECT_EQ(tabs->currentWidget(), second);
+  delete first;
+  EXPECT_EQ(pages->PageCount(), 1);
+  EXPECT_EQ(tabs->count(), 1);
+}
+
+TEST_F(StdControlsTest, TabChainFollowsTabOrderInsideEachContainer) {
+  auto* lower = Add<TPanel>(form.get(), 0, 150, 400, 100);
+  auto* upper = Add<TPanel>(form.get(), 0, 0, 400, 100);
+  lower->SetTabOrder(1);
+  upper->SetTabOrder(0);
+  auto* b = Add<TEdit>(upper, 8, 40, 100, 21);
+  auto* a = Add<TEdit>(upper, 8, 8, 100, 21);
+  auto* c = Add<TButton>(lower, 8, 8, 100, 25);
+  a->SetTabOrder(0);
+  b->SetTabOrder(1);
+  Show();
+  a->Widget()->setFocus();
+  for (TWidgetControl* expected : std::vector<TWidgetControl*>{b, c, a}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected->Widget());
+  }
+}
+
+TEST_F(StdControlsTest, FormRunsOnDestroyBeforeItsComponentsGo) {
+  auto* edit = Add<TEdit>(form.get(), 8, 8, 100, 21);
+  edit->SetText("still here");
+  std::string seen;
+  form->OnDestroy = [&](TObject*) { seen = edit->Text(); };
+  form.reset();
+  EXPECT_EQ(seen, "still here");
+}
+
+TEST_F(StdControlsTest, StatusBarTrackBarAndCalendarHoldTheirValues) {
+  auto* status = Add<TStatusBar>(form.get(), 0, 0, 100, 19);
+  EXPECT_EQ(status->Align(), alBottom);
+  auto* track = Add<TTrackBar>(form.get(), 0, 0, 150, 45);
+  int changes = 0;
+  track->OnChange = [&](TObject*) { ++changes; };
+  track->SetRange(0, 20);
+  track->SetPosition(7);
+  EXPECT_EQ(track->Position(), 7);
+  EXPECT_EQ(changes, 1);
+  auto* calendar = Add<TMonthCalendar>(form.get(), 0, 0, 225, 160);
+  calendar->SetDate(2024, 2, 29);
+  int y = 0, m = 0, d = 0;
+  calendar->Date(y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
+}
+
+}  // namespace

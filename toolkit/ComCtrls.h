@@ -1,0 +1,91 @@
+#pragma once
+// The common controls: status bar, track bar, page control and month calendar.
+#include <string>
+#include <vector>
+
+#include "toolkit/StdCtrls.h"
+
+class QCalendarWidget;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+
+// A bar along the bottom of a window with a size grip; it shows its Color.
+class TStatusBar : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TStatusBar(TComponent* owner = nullptr);
+  // The simple text across the whole bar.
+  void SetSimpleText(const std::string& text);
+
+ private:
+  QStatusBar* bar_;
+};
+
+// A slider between Min and Max; OnChange follows every change of Position.
+class TTrackBar : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TTrackBar(TComponent* owner = nullptr);
+  int Min() const;
+  int Max() const;
+  void SetRange(int min, int max);
+  int Position() const;
+  void SetPosition(int v);
+  TNotifyEvent OnChange;
+
+ private:
+  QSlider* slider_;
+};
+
+class TPageControl;
+
+// One page of a page control; its controls are parented to it.
+class TTabSheet : public TWinControl {
+  Q_OBJECT
+ public:
+  explicit TTabSheet(TComponent* owner = nullptr);
+  ~TTabSheet() override;
+  TPageControl* PageControl() const { return pageControl_; }
+  void SetPageControl(TPageControl* control);
+
+ protected:
+  void TextChanged() override;
+
+ private:
+  friend class TPageControl;
+  TPageControl* pageControl_ = nullptr;
+};
+
+// Pages behind tabs.
+class TPageControl : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TPageControl(TComponent* owner = nullptr);
+  ~TPageControl() override;
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TTabSheet* Pages(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
+  int ActivePageIndex() const;
+  void SetActivePageIndex(int index);
+
+ private:
+  friend class TTabSheet;
+  void InsertPage(TTabSheet* page);
+  void RemovePage(TTabSheet* page);
+  void PageCaptionChanged(TTabSheet* page);
+  QTabWidget* tabs_;
+  std::vector<TTabSheet*> pages_;
+};
+
+// A month's calendar to pick a date from.
+class TMonthCalendar : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TMonthCalendar(TComponent* owner = nullptr);
+  // The picked date as year, month (1-12) and day.
+  void Date(int& year, int& month, int& day) const;
+  void SetDate(int year, int month, int day);
+
+ private:
+  QCalendarWidget* calendar_;
+};

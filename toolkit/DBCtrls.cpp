@@ -1,0 +1,44 @@
+#include "toolkit/DBCtrls.h"
+
+#include <QToolButton>
+
+namespace {
+// The buttons' faces and tips, in the order of TNavigateBtn.
+struct NavigatorButton {
+  const char* Face;
+  const char* Hint;
+};
+constexpr NavigatorButton kButtons[] = {
+    {"|<", "First record"}, {"<", "Prior record"},  {">", "Next record"},  {">|", "Last record"},
+    {"+", "Insert record"}, {"-", "Delete record"}, {"^", "Edit record"},  {"\u2713", "Post edit"},
+    {"x", "Cancel edit"},   {"\u21bb", "Refresh data"},
+};
+}  // namespace
+
+TDBNavigator::TDBNavigator(TComponent* owner) : TCustomPanel(owner) {
+  SetBevelOuter(bvNone);
+  for (const NavigatorButton& b : kButtons) {
+    auto* button = new QToolButton(this);
+    button->setText(QString::fromUtf8(b.Face));
+    button->setToolTip(QString::fromUtf8(b.Hint));
+    button->setEnabled(false);
+    buttons_.push_back(button);
+  }
+  SetBounds(0, 0, 240, 25);
+  PlaceButtons();
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent* e) {
+  TCustomPanel::resizeEvent(e);
+  PlaceButtons();
+}
+
+// The buttons share the width; the first ones take the pixels left over.
+void TDBNavigator::PlaceButtons() {
+  int count = static_cast<int>(buttons_.size()), x = 0;
+  for (int i = 0; i < count; ++i) {
+    int w = Width() / count + (i < Width() % count ? 1 : 0);
+    buttons_[static_cast<std::size_t>(i)]->setGeometry(x, 0, w, Height());
+    x += w;
+  }
+}

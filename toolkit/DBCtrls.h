@@ -1,0 +1,30 @@
+#pragma once
+// The data-set navigator: a row of buttons that move through and edit a data set.
+#include <vector>
+
+#include "toolkit/Controls.h"
+
+class QToolButton;
+
+namespace DBCtrls {
+Q_NAMESPACE
+enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+Q_ENUM_NS(TNavigateBtn)
+}  // namespace DBCtrls
+using DBCtrls::TNavigateBtn;
+using enum DBCtrls::TNavigateBtn;
+
+// Without a data source (the program has no data sets) every button is disabled.
+class TDBNavigator : public TCustomPanel {
+  Q_OBJECT
+ public:
+  explicit TDBNavigator(TComponent* owner = nullptr);
+  QToolButton* Button(TNavigateBtn which) const { return buttons_.at(static_cast<std::size_t>(which)); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void PlaceButtons();
+  std::vector<QToolButton*> buttons_;
+};

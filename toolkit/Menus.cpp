@@ -1,0 +1,68 @@
+#include "toolkit/Menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+#include "toolkit/Forms.h"
+
+// ---- TMenuItem
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_unique<QAction>()) {
+  QObject::connect(action_.get(), &QAction::triggered, [this] { RunHandler([this] { Click(); }); });
+}
+
+TMenuItem::~TMenuItem() {
+  for (TMenuItem* item : items_) item->parent_ = nullptr;
+  if (parent_) parent_->Remove(this);
+}
+
+void TMenuItem::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  action_->setSeparator(IsLine());
+  action_->setText(QString::fromStdString(caption));
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  action_->setEnabled(enabled);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+  if (item->parent_) item->parent_->Remove(item);
+  item->parent_ = this;
+  items_.push_back(item);
+  if (!container_ && !isRoot_) {
+    submenu_ = std::make_unique<QMenu>();
+    action_->setMenu(submenu_.get());
+    container_ = submenu_.get();
+  }
+  if (container_) container_->addAction(item->action_.get());
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  item->parent_ = nullptr;
+  if (container_) container_->removeAction(item->action_.get());
+}
+
+void TMenuItem::SetContainer(QWidget* container) {
+  container_ = container;
+  for (TMenuItem* item : items_) container_->addAction(item->action_.get());
+}
+
+void TMenuItem::Click() {
+  if (OnClick) OnClick(this);
+}
+
+// ---- TMainMenu
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) { items_.isRoot_ = true; }
+
+TMainMenu::~TMainMenu() = default;
+
+void TMainMenu::AttachTo(QMenuBar* bar) { items_.SetContainer(bar); }

@@ -1,0 +1,164 @@
+#pragma once
+// The standard controls: label, single-line edit, memo, push button, check box.
+// Each windowed one wraps a Qt widget that fills it (TWidgetControl).
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/Controls.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace StdCtrls {
+Q_NAMESPACE
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+Q_ENUM_NS(TScrollStyle)
+}  // namespace StdCtrls
+using StdCtrls::TScrollStyle;
+using enum StdCtrls::TScrollStyle;
+
+// A windowed control shown by a Qt widget that fills it and takes its colour, font, hint
+// and keyboard focus (the tab chain links the widgets).
+class TWidgetControl : public TWinControl {
+  Q_OBJECT
+ public:
+  void SetBounds(int left, int top, int width, int height) override;
+  // The Qt widget that shows the control (to drive it with Qt's input simulation).
+  QWidget* Widget() const { return face_; }
+
+ protected:
+  explicit TWidgetControl(TComponent* owner);
+  // Makes widget (a new child of the control) its face; call once from the constructor.
+  void SetFace(QWidget* widget);
+  QWidget* Face() override { return face_ ? face_ : this; }
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void FitFace();
+  QWidget* face_ = nullptr;
+};
+
+// Text on its parent's background; sizes itself to its caption while AutoSize is on.
+// An ampersand in the caption marks the access key ("&&" is one ampersand).
+class TLabel : public TControl {
+  Q_OBJECT
+ public:
+  explicit TLabel(TComponent* owner = nullptr);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+
+ protected:
+  void TextChanged() override;
+  void FontChanged() override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void AdjustSize();
+  bool autoSize_ = true;
+  bool transparent_ = false;
+};
+
+// Edit fields show their colour as the field's background.
+class TCustomEditControl : public TWidgetControl {
+  Q_OBJECT
+ protected:
+  explicit TCustomEditControl(TComponent* owner);
+  void ColorChanged() override;
+  void FontChanged() override;
+
+ private:
+  void ApplyFieldPalette();
+};
+
+// A single-line edit. Its Text is the field's text; OnChange follows every change of it,
+// typed or set, and only real changes.
+class TEdit : public TCustomEditControl {
+  Q_OBJECT
+ public:
+  explicit TEdit(TComponent* owner = nullptr);
+  bool ReadOnly() const;
+  void SetReadOnly(bool v);
+  TNotifyEvent OnChange;
+
+ protected:
+  void TextChanged() override;
+  virtual void Change();
+
+ private:
+  QLineEdit* edit_;
+};
+
+class TMemo;
+
+// The lines of a memo. A last line that is empty does not count, as in the platform's
+// memo: text that ends in a line break holds as many lines as it has line breaks.
+class TMemoLines {
+ public:
+  int Count() const;
+  std::string Strings(int index) const;  // "" outside 0..Count()-1
+  std::string operator[](int index) const { return Strings(index); }
+  // Appends a line (the text then ends in a line break).
+  void Add(const std::string& line);
+  void Clear();
+  std::vector<std::string> ToVector() const;
+
+ private:
+  friend class TMemo;
+  explicit TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+  QPlainTextEdit* edit_;
+};
+
+// A multi-line edit. Its text is in Lines (Caption is not used). Tab moves the focus on.
+class TMemo : public TCustomEditControl {
+  Q_OBJECT
+ public:
+  explicit TMemo(TComponent* owner = nullptr);
+  TMemoLines& Lines() { return lines_; }
+  const TMemoLines& Lines() const { return lines_; }
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle v);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  bool ReadOnly() const;
+  void SetReadOnly(bool v);
+
+ private:
+  QPlainTextEdit* edit_;
+  TMemoLines lines_;
+  TScrollStyle scrollBars_ = ssNone;
+  bool wordWrap_ = true;
+};
+
+// A push button; OnClick follows a click or the space key.
+class TButton : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TButton(TComponent* owner = nullptr);
+
+ protected:
+  void TextChanged() override;
+
+ private:
+  QPushButton* button_;
+};
+
+// A check box with its caption on the right; OnClick follows every change of Checked.
+class TCheckBox : public TWidgetControl {
+  Q_OBJECT
+ public:
+  explicit TCheckBox(TComponent* owner = nullptr);
+  bool Checked() const;
+  void SetChecked(bool v);
+
+ protected:
+  void TextChanged() override;
+
+ private:
+  QCheckBox* box_;
+};
