@@ -362,6 +362,12 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   SetControlStyle(ControlStyle() | csAcceptsControls);
 }
 
+TWinControl::~TWinControl() {
+  // The children still here go with the widget, after this part of the control is gone:
+  // they must not unlink themselves from it then.
+  for (TControl* c : controls_) c->parent_ = nullptr;
+}
+
 void TWinControl::InsertControl(TControl* c) { controls_.push_back(c); }
 
 void TWinControl::RemoveControl(TControl* c) {

@@ -173,6 +173,7 @@ class TWinControl : public TControl {
   Q_OBJECT
  public:
   explicit TWinControl(TComponent* owner = nullptr);
+  ~TWinControl() override;
 
   // The child controls in the order they were parented.
   const std::vector<TControl*>& Controls() const { return controls_; }

@@ -2,6 +2,8 @@
 // Canvas, pens, brushes, fonts and off-screen bitmaps with the platform's drawing rules:
 // lines leave out their end point; filled and framed rectangles leave out the right
 // column and the bottom row; ellipses fill the box without its right column and bottom row.
+// Shapes are rasterised here, row by row, so that their pixels are the same on every
+// machine; on an image every pen mode is the platform's raster operation.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -69,6 +71,8 @@ class TCanvas {
   void FrameRect(const TRect& r);
   void Rectangle(int left, int top, int right, int bottom);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  // Filled shapes: the brush fills the inside, the pen draws the outline, both in the
+  // pen's mode. A pen wider than one pixel is centred on the one-pixel outline.
   void Ellipse(int left, int top, int right, int bottom);
   void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
   void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
@@ -89,10 +93,19 @@ class TCanvas {
   void SetPixel(int x, int y, TColor c);
 
  private:
+  enum class Shape { Box, Ellipse, RoundBox };
   QPainter& Painter();
   QImage* Image() const;
-  void ApplyPen(QPainter& p) const;
+  void Changing();
+  // Paints columns [x0, x1) of rows in one colour, combined with what is there by mode.
+  class SpanWriter;
+  SpanWriter Spans(TColor colour, TPenMode mode);
+  // The rows worth visiting: those of an image, or all on another device.
+  int FirstRow() const;
+  int EndRow() const;
   void PlotLine(int x0, int y0, int x1, int y1);
+  void PlotWideLine(int x0, int y0, int x1, int y1);
+  void FillShape(Shape shape, TRect box, int cornerWidth, int cornerHeight);
 
   friend class TBitmap;
   QPaintDevice* device_ = nullptr;

@@ -3,7 +3,10 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -31,8 +34,15 @@ constexpr NamedColour kColourNames[] = {
 
 bool IsColourProperty(const QMetaProperty& p) {
   std::string name = p.name();
-  return name.size() >= 5 && name.compare(name.size() - 5, 5, "Color") == 0;
+  int type = p.metaType().id();
+  return (type == QMetaType::UInt || type == QMetaType::Int) && name.size() >= 5 &&
+         name.compare(name.size() - 5, 5, "Color") == 0;
 }
+
+bool IsFontProperty(const QMetaProperty& p) { return p.metaType() == QMetaType::fromType<TFont>(); }
+
+constexpr std::pair<TFontStyleFlag, const char*> kFontStyles[] = {
+    {fsBold, "fsBold"}, {fsItalic, "fsItalic"}, {fsUnderline, "fsUnderline"}, {fsStrikeOut, "fsStrikeOut"}};
 
 // The published properties: those declared from TControl down, the most derived
 // declaration of a name in the place where it stands.
@@ -55,13 +65,25 @@ std::vector<QMetaProperty> PublishedProperties(const QMetaObject* mo) {
   return result;
 }
 
+// Text in quotes, a quote doubled; control characters stand outside the quotes as #NN,
+// so that a stored value stays on one line: 'one'#13#10'two'.
 std::string Quote(const std::string& s) {
-  std::string out = "'";
+  std::string out;
+  bool open = false;
   for (char c : s) {
-    if (c == '\'') out += "''";
-    else out += c;
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32) {
+      if (open) out += '\'';
+      open = false;
+      out += '#' + std::to_string(u);
+      continue;
+    }
+    if (!open) out += '\'';
+    open = true;
+    out += c == '\'' ? "''" : std::string(1, c);
   }
-  return out + "'";
+  if (open) out += '\'';
+  return out.empty() ? "''" : out;
 }
 
 std::string ValueText(const QMetaProperty& p, const QVariant& v) {
@@ -92,11 +114,30 @@ std::string Trim(const std::string& s) {
 }
 
 std::string Unquote(const std::string& s) {
-  if (s.size() < 2 || s.front() != '\'' || s.back() != '\'') throw std::runtime_error("Invalid text value " + s);
+  auto invalid = [&] { return std::runtime_error("Invalid text value " + s); };
   std::string out;
-  for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-    out += s[i];
-    if (s[i] == '\'' && i + 2 < s.size() && s[i + 1] == '\'') ++i;
+  std::size_t i = 0;
+  if (s.empty()) throw invalid();
+  while (i < s.size()) {
+    if (s[i] == '#') {
+      std::size_t end = i + 1;
+      while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+      if (end == i + 1 || end - i > 4) throw invalid();
+      int code = std::stoi(s.substr(i + 1, end - i - 1));
+      if (code > 255) throw invalid();
+      out += static_cast<char>(code);
+      i = end;
+    } else if (s[i] == '\'') {
+      for (++i;; ++i) {
+        if (i >= s.size()) throw invalid();
+        if (s[i] != '\'') out += s[i];
+        else if (i + 1 < s.size() && s[i + 1] == '\'') out += s[i++];
+        else break;
+      }
+      ++i;
+    } else {
+      throw invalid();
+    }
   }
   return out;
 }
@@ -151,10 +192,97 @@ QVariant ParseValue(const QMetaProperty& p, const std::string& text) {
   return QString::fromStdString(Unquote(text));
 }
 
-std::string DefaultOf(const QMetaObject* mo, const char* name) {
-  std::string key = std::string("default:") + name;
+std::string ClassInfo(const QMetaObject* mo, const std::string& key) {
   int i = mo->indexOfClassInfo(key.c_str());
   return i >= 0 ? mo->classInfo(i).value() : std::string();
+}
+
+std::string DefaultOf(const QMetaObject* mo, const char* name) { return ClassInfo(mo, std::string("default:") + name); }
+
+// A property named in Q_CLASSINFO("notStoredWhen:Name", "Other") is left out while the
+// Boolean property Other is True (the font while the parent's font is used).
+bool IsStored(const QMetaObject* mo, const char* name, const QObject* control) {
+  std::string condition = ClassInfo(mo, std::string("notStoredWhen:") + name);
+  return condition.empty() || !control->property(condition.c_str()).toBool();
+}
+
+std::string FontStyleText(TFontStyles styles) {
+  std::string text;
+  for (auto [flag, key] : kFontStyles)
+    if (styles & flag) text += (text.empty() ? "" : ", ") + std::string(key);
+  return "[" + text + "]";
+}
+
+TFontStyles ParseFontStyles(const std::string& text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']')
+    throw std::runtime_error("Invalid font style " + text);
+  TFontStyles styles = 0;
+  std::istringstream keys(text.substr(1, text.size() - 2));
+  std::string key;
+  while (std::getline(keys, key, ',')) {
+    key = Trim(key);
+    if (key.empty()) continue;
+    auto it = std::find_if(std::begin(kFontStyles), std::end(kFontStyles), [&](auto& s) { return key == s.second; });
+    if (it == std::end(kFontStyles)) throw std::runtime_error("Invalid font style " + key);
+    styles |= it->first;
+  }
+  return styles;
+}
+
+// A font is written as its parts, "Font.Color = clWindowText" and so on.
+void WriteFont(std::ostream& out, const std::string& name, const TFont& f) {
+  out << "  " << name << ".Color = " << ColorToString(f.Color) << "\n";
+  out << "  " << name << ".Height = " << f.Height << "\n";
+  out << "  " << name << ".Name = " << Quote(f.Name) << "\n";
+  out << "  " << name << ".Style = " << FontStyleText(f.Style) << "\n";
+}
+
+void ReadFontPart(TFont& f, const std::string& part, const std::string& text) {
+  if (part == "Color") {
+    if (!StringToColor(text, f.Color)) throw std::runtime_error("Invalid colour " + text);
+  } else if (part == "Height") {
+    try {
+      std::size_t used = 0;
+      f.Height = std::stoi(text, &used);
+      if (used != text.size()) throw std::invalid_argument(text);
+    } catch (const std::exception&) {
+      throw std::runtime_error("Invalid integer " + text);
+    }
+  } else if (part == "Name") {
+    f.Name = Unquote(text);
+  } else if (part == "Style") {
+    f.Style = ParseFontStyles(text);
+  } else {
+    throw std::runtime_error("Font property " + part + " does not exist");
+  }
+}
+
+// The property of a stored line and its value; a font part updates the font already
+// collected for that property, or starts it from the control's font.
+using Assignments = std::vector<std::pair<QMetaProperty, QVariant>>;
+
+void CollectAssignment(const std::string& line, TControl* control, Assignments& values) {
+  std::size_t eq = line.find(" = ");
+  if (eq == std::string::npos) throw std::runtime_error("Invalid property line: " + line);
+  std::string prop = line.substr(0, eq), text = Trim(line.substr(eq + 3)), part;
+  if (std::size_t dot = prop.find('.'); dot != std::string::npos) {
+    part = prop.substr(dot + 1);
+    prop = prop.substr(0, dot);
+  }
+  const QMetaObject* mo = control->metaObject();
+  int index = mo->indexOfProperty(prop.c_str());
+  if (index < 0) throw std::runtime_error("Property " + prop + " does not exist");
+  QMetaProperty p = mo->property(index);
+  if (part.empty()) {
+    values.emplace_back(p, ParseValue(p, text));
+    return;
+  }
+  if (!IsFontProperty(p)) throw std::runtime_error("Property " + prop + " has no part " + part);
+  auto it = std::find_if(values.begin(), values.end(), [&](auto& v) { return v.first.propertyIndex() == index; });
+  if (it == values.end()) it = values.emplace(values.end(), p, p.read(control));
+  TFont f = it->second.value<TFont>();
+  ReadFontPart(f, part, text);
+  it->second = QVariant::fromValue(f);
 }
 
 }  // namespace
@@ -182,7 +310,7 @@ bool StringToColor(const std::string& text, unsigned& color) {
     digits = digits.substr(2);
     base = 16;
   }
-  if (digits.empty()) return false;
+  if (digits.empty() || digits[0] == '-' || digits[0] == '+') return false;
   try {
     std::size_t used = 0;
     unsigned long long v = std::stoull(digits, &used, base);
@@ -200,8 +328,13 @@ std::string WriteComponentText(TControl* control) {
   std::string name = control->Name().empty() ? std::string(mo->className()).substr(1) : control->Name();
   out << "object " << name << ": " << mo->className() << "\n";
   for (const QMetaProperty& p : PublishedProperties(mo)) {
-    if (!p.isReadable() || !p.isWritable()) continue;
-    std::string value = ValueText(p, p.read(control));
+    if (!p.isReadable() || !p.isWritable() || !IsStored(mo, p.name(), control)) continue;
+    QVariant v = p.read(control);
+    if (IsFontProperty(p)) {
+      WriteFont(out, p.name(), v.value<TFont>());
+      continue;
+    }
+    std::string value = ValueText(p, v);
     std::string def = DefaultOf(mo, p.name());
     if (!def.empty() && def == value) continue;
     out << "  " << p.name() << " = " << value << "\n";
@@ -214,9 +347,10 @@ void ReadComponentText(const std::string& text, TControl* control) {
   std::istringstream in(text);
   std::string line;
   const QMetaObject* mo = control->metaObject();
-  std::vector<std::pair<QMetaProperty, QVariant>> values;
+  Assignments values;
+  std::string name;
   bool begun = false, ended = false;
-  while (std::getline(in, line)) {
+  while (!ended && std::getline(in, line)) {
     line = Trim(line);
     if (line.empty()) continue;
     if (!begun) {
@@ -224,24 +358,23 @@ void ReadComponentText(const std::string& text, TControl* control) {
       std::size_t colon = line.find(':');
       if (colon == std::string::npos || Trim(line.substr(colon + 1)) != mo->className())
         throw std::runtime_error("Stored component is not a " + std::string(mo->className()));
-      control->SetName(Trim(line.substr(7, colon - 7)));
+      name = Trim(line.substr(7, colon - 7));
       begun = true;
-      continue;
-    }
-    if (line == "end") {
+    } else if (line == "end") {
       ended = true;
-      break;
+    } else {
+      CollectAssignment(line, control, values);
     }
-    std::size_t eq = line.find(" = ");
-    if (eq == std::string::npos) throw std::runtime_error("Invalid property line: " + line);
-    std::string prop = line.substr(0, eq);
-    int index = mo->indexOfProperty(prop.c_str());
-    if (index < 0) throw std::runtime_error("Property " + prop + " does not exist");
-    QMetaProperty p = mo->property(index);
-    values.emplace_back(p, ParseValue(p, Trim(line.substr(eq + 3))));
   }
   if (!begun || !ended) throw std::runtime_error("Stored component is incomplete");
+  control->SetName(name);
   control->SetComponentState(csLoading, true);
-  for (auto& [p, v] : values) p.write(control, v);
+  try {
+    for (auto& [p, v] : values)
+      if (!p.write(control, v)) throw std::runtime_error(std::string("Property ") + p.name() + " cannot be set");
+  } catch (...) {
+    control->SetComponentState(csLoading, false);
+    throw;
+  }
   control->Loaded();
 }
