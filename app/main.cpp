@@ -1,9 +1,16 @@
 #include "app/main.h"
 
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 
+#include "app/harvest/Fragment.h"
+#include "app/harvest/GuidEx.h"
+#include "app/harvest/TallowLine.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Paths.h"
 #include "support/ApplicationWorkUnit.h"
@@ -31,6 +38,25 @@ constexpr StoredField kStoredFields[] = {
     {"EditFreqPrepend", &TQuarnelForm::EditFreqPrepend, DefaultFragmentPrefix.data()},
 };
 constexpr const char* CheckBoxSetting = "UICheckBox";
+
+constexpr const char* HarvestQuestion =
+    "This process will \"Quarnel Tallow\" to create the Fragments which can be included\r\n"
+    "in your WiX project.  Consider backing up everything first.  Continue?";
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// Runs an action when the scope ends, also by an error.
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F action) : action_(std::move(action)) {}
+  ~ScopeExit() { action_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F action_;
+};
 
 bool IsExistingFile(const std::string& path) {
   std::error_code error;
@@ -113,6 +139,19 @@ TQuarnelForm::TQuarnelForm(TComponent* owner) : TForm(owner) {
   Splitter1 = NewControl<TSplitter>(this, this, "Splitter1", 0, 433, 593, 8, alTop);
   CreateProgress();
   StatusBar1 = NewControl<TStatusBar>(this, this, "StatusBar1", 0, 560, 593, 19, alBottom);
+
+  DosCommand1 = new TDosCommand(this);
+  DosCommand1->SetName("DosCommand1");
+  DosCommand1->InputToOutput = true;
+  DosCommand1->MaxTimeAfterBeginning = 0;
+  DosCommand1->MaxTimeAfterLastOutput = 0;
+  DosCommand1->OnNewLine = [this](TObject* sender, const std::string& line, int type) {
+    DosCommand1NewLine(sender, line, type);
+  };
+  DosCommand1->OnTerminated = [this](TObject* sender) { DosCommand1Terminated(sender); };
+  DosCommand1->OnCreateProcessError = [this](TObject* sender, const std::string& message) {
+    DosCommand1CreateProcessError(sender, message);
+  };
 
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
@@ -228,6 +267,7 @@ void TQuarnelForm::CreateTallowList() {
   ButtonTallow->SetAnchors(rightBottom);
   ButtonTallow->SetCaption("Quarnel Tallow");
   ButtonTallow->SetTabOrder(1);
+  ButtonTallow->OnClick = [this](TObject* sender) { ButtonTallowClick(sender); };
   ShowHintOf(ButtonTallow,
           "This will run Tallow against each of the Directories listed above, and then create Fragment WXS files.");
 }
@@ -263,11 +303,15 @@ void TQuarnelForm::FormCreate(TObject*) {
 }
 
 // The placement goes first: it creates the window's key, without which the settings
-// would not be stored at the first close.
+// would not be stored at the first close. A run under way ends with its folder unsaved.
 void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   SaveWindowPlacement(ProgramPath(), this);
   for (const StoredField& f : kStoredFields) WriteWindowSetting(ProgramPath(), this, f.Name, (this->*f.Field)->Text());
   WriteWindowSetting(ProgramPath(), this, CheckBoxSetting, ChooseValue(UICheckBox->Checked(), "Yes", "No"));
+  if (harvesting_) {
+    harvestCancelled_ = true;
+    DosCommand1->Stop();
+  }
 }
 
 void TQuarnelForm::FormDestroy(TObject*) { ComponentRefs.reset(); }
@@ -310,3 +354,90 @@ void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
   const int count = FolderListCount();
   for (int i = 0; i < count; ++i) DirPath->Lines().Add(NextFolderListItem());
 }
+
+// ---- the rewriting of tallow's lines
+
+std::string TQuarnelForm::ProcessLine(const std::string& line) {
+  return RewriteTallowLine(line, EditWXSPathFile->Text(), FragmentBaseName, [this] { return NewGuidText(); },
+                           *ComponentRefs);
+}
+
+std::string TQuarnelForm::NewGuidText() { return ::NewGuidText(); }
+
+// ---- the harvest run
+
+void TQuarnelForm::ButtonTallowClick(TObject*) {
+  if (ShowColouredMessage(HarvestQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo, Color()) != mrYes) return;
+  auto enableButtons = [this](bool on) {
+    ButtonLoadBasePathsToFragment->SetEnabled(on);
+    ButtonTallow->SetEnabled(on);
+  };
+  enableButtons(false);
+  const ScopeExit enableAgain([&] { enableButtons(true); });
+  ComponentRefs->clear();
+  RunHarvest();
+}
+
+void TQuarnelForm::RunHarvest() {
+  harvesting_ = true;
+  harvestCancelled_ = false;
+  const ScopeExit runEnds([this] { harvesting_ = false; });
+
+  HarvestCommands.Start(UICheckBox->Checked());
+  TFragmentClaims claims;
+  const int count = DirPath->Lines().Count();
+  for (int i = 0; i < count; ++i)
+    if (!HarvestFolder(DirPath->Lines()[i], claims)) return;
+  MemoTallow->Lines().Clear();
+  for (const std::string& line : SummaryLines(*ComponentRefs, HarvestCommands, EditWXSPathFile->Text()))
+    MemoTallow->Lines().Add(line);
+  ShowColouredMessage(CompletionMessage(ComponentRefs->size()), TMsgDlgType::mtInformation, mbOK, Color());
+}
+
+bool TQuarnelForm::HarvestFolder(const std::string& folder, TFragmentClaims& claims) {
+  if (!IsExistingFolder(folder)) return true;
+  TallowFinished = false;
+  MemoTallow->Lines().Clear();
+  MemoTallow->Lines().Add(std::string(FragmentDeclaration));
+  FragmentBaseName = FolderBaseName(folder);
+  DosCommand1->CommandLine = HarvestCommand(EditTallow->Text(), folder);
+  // An empty command would start nothing and never end: it fails as one that cannot start.
+  if (DosCommand1->CommandLine.empty()) throw std::runtime_error(DosCommand1->CommandLine + " doesn't exist.");
+  startError_.clear();
+  DosCommand1->StartCommand();
+  while (!TallowFinished && startError_.empty())
+    if (!PauseAndProcess()) return false;
+  if (!startError_.empty()) throw std::runtime_error(startError_);
+  for (int settle = 0; settle < 100; ++settle)
+    if (!PauseAndProcess()) return false;
+
+  const std::string fragmentPath = FragmentPath(EditWXSPathFile->Text(), EditFreqPrepend->Text(), FragmentBaseName);
+  claims.Claim(fragmentPath, folder);
+  WriteFragmentFile(fragmentPath, MemoTallow->Lines().ToVector());
+  HarvestCommands.AddFragment(fragmentPath);
+  TallowFinished = false;
+  Pause(1000);
+  return true;
+}
+
+bool TQuarnelForm::PauseAndProcess() {
+  Pause(10);
+  Application->ProcessMessages();
+  return !harvestCancelled_;
+}
+
+// Every event pauses 5 ms; the outermost handler then lets the window handle what is
+// pending, later line events included, which add their lines and pause without handling
+// messages themselves, so that a fast child never nests the handlers deeper than that.
+void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int OutputType) {
+  if (OutputType == 0) MemoTallow->Lines().Add(ProcessLine(NewLine));
+  Pause(5);
+  if (lineHandlerDepth_ > 0) return;
+  ++lineHandlerDepth_;
+  const ScopeExit depthEnds([this] { --lineHandlerDepth_; });
+  Application->ProcessMessages();
+}
+
+void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }
+
+void TQuarnelForm::DosCommand1CreateProcessError(TObject*, const std::string& message) { startError_ = message; }

@@ -7,6 +7,7 @@
 
 #include "app/harvest/HarvestRun.h"
 #include "toolkit/ComCtrls.h"
+#include "toolkit/DosCommand.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
@@ -56,6 +57,7 @@ class TQuarnelForm : public TForm {
   TLabel* Label5;
   TMemo* MemoTallow;
   TStatusBar* StatusBar1;
+  TDosCommand* DosCommand1;
 
   void FormCreate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
@@ -67,14 +69,34 @@ class TQuarnelForm : public TForm {
   void EditFilePathChange(TObject* sender);
   void EditFreqPrependChange(TObject* sender);
   void ButtonLoadBasePathsToFragmentClick(TObject* sender);
+  void ButtonTallowClick(TObject* sender);
+  void DosCommand1NewLine(TObject* sender, const std::string& NewLine, int OutputType);
+  void DosCommand1Terminated(TObject* sender);
+  void DosCommand1CreateProcessError(TObject* sender, const std::string& message);
 
   // Puts the default command template into EditTallow.
   void ResetTallowCommand();
+  // A line of tallow's output rewritten for the folder being harvested (FragmentBaseName)
+  // and the project of EditWXSPathFile; a component line adds its reference to ComponentRefs.
+  std::string ProcessLine(const std::string& line);
+  std::string NewGuidText();
+  // Harvests every listed folder into its fragment file, then shows the summary.
+  void RunHarvest();
 
  private:
+  // Runs tallow for one folder and saves its fragment file; false when the window closed
+  // meanwhile.
+  bool HarvestFolder(const std::string& folder, TFragmentClaims& claims);
+  // Pauses, then lets the window handle what is pending: false when the window closed.
+  bool PauseAndProcess();
   void CreateMenu();
   void CreateTopSettings();
   void CreateTallowList();
   void CreateProgress();
   std::string ProgramPath() const;
+
+  bool harvesting_ = false;
+  bool harvestCancelled_ = false;  // the window closed during a run
+  std::string startError_;         // the runner could not start the command
+  int lineHandlerDepth_ = 0;
 };

@@ -151,6 +151,9 @@ void TMemoLines::Add(const std::string& line) {
   cursor.movePosition(QTextCursor::End);
   if (edit_->document()->lastBlock().length() > 1) cursor.insertText(QStringLiteral("\n"));
   cursor.insertText(QString::fromStdString(line) + QLatin1Char('\n'));
+  // The caret follows the new line into view, as in the platform's memo.
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
 }
 
 void TMemoLines::Clear() { edit_->clear(); }

@@ -103,7 +103,7 @@ class TMemoLines {
   int Count() const;
   std::string Strings(int index) const;  // "" outside 0..Count()-1
   std::string operator[](int index) const { return Strings(index); }
-  // Appends a line (the text then ends in a line break).
+  // Appends a line (the text then ends in a line break) and scrolls it into view.
   void Add(const std::string& line);
   void Clear();
   std::vector<std::string> ToVector() const;

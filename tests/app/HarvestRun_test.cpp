@@ -1,0 +1,379 @@
+// The harvest run of the window, driven as a user drives it: the real tallow stand-in (or
+// small scripts in its place) run through the console runner, the fragment files byte by
+// byte, the summary, the completion message, and an installer built from the result by
+// wixl. Each harvested folder costs the run's settle and pause, about two seconds.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QTimer>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "app/harvest/HarvestRun.h"
+#include "platform/RegistryStore.h"
+#include "tests/app/WindowTest.h"
+#include "tests/tools/RunCaptured.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramResult;
+using testing_support::ReadFile;
+using testing_support::RunCaptured;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+using window_test::WindowTest;
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+const std::string QuotedTemplate = "tallow.exe -nologo -d \"[each_above_path]\"";
+
+const char* const ProjectTemplate = R"(<?xml version="1.0" encoding="windows-1252"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
+           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
+    <Package InstallerVersion="200" Compressed="yes" />
+    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="INSTALLDIR" Name="Test" />
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1">
+REFS    </Feature>
+  </Product>
+</Wix>
+)";
+
+std::string ReplaceEvery(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(text.substr(from, end - from));
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
+const std::regex GuidPattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+
+std::set<std::string> Guids(const std::string& text) {
+  std::set<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), GuidPattern), end; it != end; ++it) found.insert(it->str());
+  return found;
+}
+
+// A project folder Wix with Product.wxs, and the source Wix/Src: Foo (nested folders, an
+// empty one, blanks and "&" in names), "Program Files" and Bar.
+class HarvestRunTest : public WindowTest {
+ protected:
+  HarvestRunTest() : project(base / "Wix"), projectFile(project + "/Product.wxs") {
+    fs::create_directories(project + "/Src/Foo/sub dir/deeper");
+    fs::create_directories(project + "/Src/Foo/empty");
+    fs::create_directories(project + "/Src/Program Files/Tool");
+    fs::create_directories(project + "/Src/Bar");
+    WriteFile(project + "/Src/Foo/a.txt", "a");
+    WriteFile(project + "/Src/Foo/b&c.txt", "bc");
+    WriteFile(project + "/Src/Foo/sub dir/x y.txt", "xy");
+    WriteFile(project + "/Src/Foo/sub dir/deeper/z.dll", "z");
+    WriteFile(project + "/Src/Program Files/Tool/tool.exe", "t");
+    WriteFile(project + "/Src/Bar/readme.txt", "r");
+    WriteFile(projectFile, "");
+    answer = [this](const TDialogInfo& info) {
+      if (info.Kind == TMsgDlgType::mtInformation) buttonsAtCompletion = {window->ButtonTallow->Enabled(),
+                                                                           window->ButtonLoadBasePathsToFragment->Enabled()};
+      return info.Kind == TMsgDlgType::mtConfirmation ? mrYes : mrOk;
+    };
+  }
+
+  TQuarnelForm& StartOnProject() {
+    TQuarnelForm& w = Start();
+    Type(w.EditWXSPathFile, projectFile);
+    Type(w.EditRipBasePath, project + "/Src");
+    return w;
+  }
+  void SetFolders(const std::vector<std::string>& folders) {
+    QWidget* memo = window->DirPath->Widget();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    for (const std::string& folder : folders) {
+      QTest::keyClicks(memo, QString::fromStdString(folder));
+      QTest::keyClick(memo, Qt::Key_Return);
+    }
+  }
+  // Clicks "Quarnel Tallow"; the run (and its messages) happen within the click.
+  void Harvest() {
+    dialogs.clear();
+    Click(window->ButtonTallow);
+    EXPECT_TRUE(window->ButtonTallow->Enabled());
+    EXPECT_TRUE(window->ButtonLoadBasePathsToFragment->Enabled());
+  }
+  std::vector<std::string> DialogTexts() const {
+    std::vector<std::string> texts;
+    for (const TDialogInfo& d : dialogs) texts.push_back(d.Message);
+    return texts;
+  }
+  // A script that stands in for tallow; the template runs it with the folder.
+  std::string Script(const std::string& name, const std::string& body) {
+    const std::string path = base / name;
+    WriteFile(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path + " [each_above_path]";
+  }
+
+  // What the window must have saved for a folder: tallow's lines with the rewriting's
+  // effects on this fixture, GUIDs masked, CR LF after every line.
+  std::string ExpectedFragment(const std::string& folder, const std::string& idPrefix) const {
+    const ProgramResult tallow = RunCaptured({std::string(QUARNEL_BIN_DIR) + "/tallow", "-nologo", "-d", folder}, base.Path());
+    EXPECT_EQ(tallow.exitCode, 0) << tallow.err;
+    std::string text = Declaration + "\r\n";
+    for (std::string line : Lines(tallow.out)) {
+      line = ReplaceEvery(line, "Guid=\"PUT-GUID-HERE\"", "Guid=\"{GUID}\"");
+      line = ReplaceEvery(line, "<DirectoryRef Id=\"TARGETDIR\">", "<DirectoryRef Id=\"INSTALLDIR\">");
+      line = ReplaceEvery(line, "Source=\"" + project + "/", "Source=\"");
+      for (const char* element : {"<Directory Id=\"", "<File Id=\"", "<Component Id=\""})
+        line = ReplaceEvery(line, element, element + idPrefix + "_");
+      text += line + "\r\n";
+    }
+    return text;
+  }
+  static std::string MaskGuids(const std::string& text) { return std::regex_replace(text, GuidPattern, "{GUID}"); }
+
+  TempFolder base;
+  const std::string project, projectFile;
+  std::pair<bool, bool> buttonsAtCompletion{true, true};
+};
+
+TEST_F(HarvestRunTest, ProcessLineRewritesForTheFolderAndTheProjectOfTheWindow) {
+  TQuarnelForm& w = StartOnProject();
+  FragmentBaseName = "Foo";
+  EXPECT_EQ(w.ProcessLine("    <File Id=\"file0\" Name=\"a.txt\" Source=\"" + project + "/Src/Foo/a.txt\" />"),
+            "    <File Id=\"Foo_file0\" Name=\"a.txt\" Source=\"Src/Foo/a.txt\" />");
+  const std::string component = w.ProcessLine("  <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">");
+  EXPECT_TRUE(std::regex_match(component, std::regex("  <Component Id=\"Foo_component0\" Guid=\"\\{[0-9A-F-]{36}\\}\">")))
+      << component;
+  EXPECT_EQ(*ComponentRefs, std::vector<std::string>{"      <ComponentRef Id=\"Foo_component0\" />"});
+  const std::string guid = w.NewGuidText();
+  EXPECT_TRUE(std::regex_match(guid, GuidPattern)) << guid;
+  EXPECT_NE(guid, w.NewGuidText());
+}
+
+// Find Directories, the template with quotes for the folder with a blank, Quarnel Tallow
+// confirmed; then the fragments, the summary, the message, and wixl's installer.
+TEST_F(HarvestRunTest, HarvestOfATreeBuildsAnInstallerOfExactlyItsFiles) {
+  TQuarnelForm& w = StartOnProject();
+  Click(w.ButtonLoadBasePathsToFragment);
+  const std::vector<std::string> folders = w.DirPath->Lines().ToVector();
+  ASSERT_EQ(folders.size(), 3u);
+  Type(w.EditTallow, QuotedTemplate);
+  Harvest();
+
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(dialogs[0].Message,
+            "This process will \"Quarnel Tallow\" to create the Fragments which can be included\r\n"
+            "in your WiX project.  Consider backing up everything first.  Continue?");
+  EXPECT_EQ(dialogs[0].Buttons, TMsgDlgButtons(mbYes | mbNo));
+  EXPECT_EQ(dialogs[0].Colour, w.Color());
+  ASSERT_EQ(dialogs.size(), 2u) << dialogs.back().Message;
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation);
+  EXPECT_EQ(buttonsAtCompletion, std::make_pair(false, false));  // usable again after the message
+
+  std::set<std::string> allGuids;
+  std::size_t components = 0;
+  std::vector<std::string> refs, fragmentNames;
+  for (const std::string& folder : folders) {
+    const std::string name = FolderBaseName(folder);
+    const std::string file = ReadFile(project + "/fragment_" + name + ".wxs");
+    EXPECT_EQ(MaskGuids(file), ExpectedFragment(folder, name == "Program Files" ? "Program_Files" : name)) << name;
+    const std::set<std::string> guids = Guids(file);
+    static const std::regex componentId("<Component Id=\"([^\"]+)\"");
+    for (std::sregex_iterator it(file.begin(), file.end(), componentId), end; it != end; ++it, ++components)
+      refs.push_back("      <ComponentRef Id=\"" + (*it)[1].str() + "\" />");
+    EXPECT_EQ(guids.size(), static_cast<std::size_t>(std::count(file.begin(), file.end(), '{')));
+    allGuids.insert(guids.begin(), guids.end());
+    fragmentNames.push_back("fragment_" + name);
+  }
+  EXPECT_EQ(components, 5u);
+  EXPECT_EQ(allGuids.size(), components);  // every component its own GUID
+  EXPECT_EQ(*ComponentRefs, refs);
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(components));
+
+  auto quoted = [](const std::string& name) { return name.find(' ') == std::string::npos ? name : "\"" + name + "\""; };
+  std::string candle = "candle.exe ", light = "light.exe -out Install.msi ";
+  for (const std::string& name : fragmentNames) {
+    candle += quoted(name + ".wxs") + " ";
+    light += quoted(name + ".wixobj") + " ";
+  }
+  std::vector<std::string> summary = {"<!-- Add these Component definitions to your Wix Project in the Features sections... "};
+  summary.insert(summary.end(), refs.begin(), refs.end());
+  for (const std::string& line : {std::string("-->"), std::string(" "),
+                                  std::string("<!-- Your new Candle/Light command batch should include -->"),
+                                  std::string("<!--"), std::string("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset"),
+                                  std::string(" "), "cd " + project + "/", std::string(" "), candle + " Product.wxs",
+                                  std::string(" "), light + " Product.wixobj", std::string("-->")})
+    summary.push_back(line);
+  EXPECT_EQ(w.MemoTallow->Lines().ToVector(), summary);
+
+  // The references pasted into the feature; wixl builds the installer in the project folder.
+  std::string referenceLines;
+  for (const std::string& ref : refs) referenceLines += ref + "\n";
+  std::string product = ProjectTemplate;
+  product.replace(product.find("REFS"), 4, referenceLines);
+  WriteFile(projectFile, product);
+  std::vector<std::string> wixlArgs = {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs"};
+  for (const std::string& name : fragmentNames) wixlArgs.push_back(name + ".wxs");
+  const ProgramResult wixl = RunCaptured(wixlArgs, project);
+  ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
+  const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+  std::set<std::string> expected;
+  for (const auto& entry : fs::recursive_directory_iterator(project + "/Src"))
+    if (entry.is_regular_file()) expected.insert("Program Files/Test/" + fs::relative(entry.path(), project + "/Src").string());
+  const std::vector<std::string> listed = Lines(listing.out);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size());
+}
+
+TEST_F(HarvestRunTest, SecondRunGivesEveryComponentNewGuids) {
+  StartOnProject();
+  SetFolders({project + "/Src/Foo"});
+  Harvest();
+  const std::string first = ReadFile(project + "/fragment_Foo.wxs");
+  ASSERT_EQ(ComponentRefs->size(), 3u);
+  Harvest();
+  const std::string second = ReadFile(project + "/fragment_Foo.wxs");
+  EXPECT_EQ(MaskGuids(first), MaskGuids(second));
+  const std::set<std::string> before = Guids(first), after = Guids(second);
+  EXPECT_EQ(before.size(), 3u);
+  EXPECT_EQ(after.size(), 3u);
+  for (const std::string& guid : after) EXPECT_EQ(before.count(guid), 0u) << guid;
+  EXPECT_EQ(ComponentRefs->size(), 3u);  // emptied before each run
+  EXPECT_EQ(dialogs.back().Message, CompletionMessage(3));
+}
+
+TEST_F(HarvestRunTest, NoExistingFolderGivesTheSummaryWithoutComponents) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Missing", "", projectFile});
+  Click(w.UICheckBox);
+  Harvest();
+  EXPECT_EQ(w.MemoTallow->Lines().ToVector(),
+            (std::vector<std::string>{"<!-- Add these Component definitions to your Wix Project in the Features sections... ",
+                                      "-->", " ", "<!-- Your new Candle/Light command batch should include -->", "<!--",
+                                      "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset", " ",
+                                      "cd " + project + "/", " ", "candle.exe UI.wxs  Product.wxs", " ",
+                                      "light.exe -out Install.msi UI.wixobj  Product.wixobj", "-->"}));
+  EXPECT_EQ(DialogTexts().back(), CompletionMessage(0));
+  EXPECT_TRUE(ComponentRefs->empty());
+  for (const auto& entry : fs::directory_iterator(project))
+    EXPECT_TRUE(entry.path() == projectFile || entry.path().extension() != ".wxs") << entry.path();
+}
+
+TEST_F(HarvestRunTest, HarvestNotConfirmedChangesNothing) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar"});
+  ComponentRefs->push_back("kept");
+  answer = [](const TDialogInfo&) { return mrNo; };
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(*ComponentRefs, std::vector<std::string>{"kept"});
+  EXPECT_EQ(w.MemoTallow->Lines().Count(), 0);
+  EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
+}
+
+// A piece of a line, a pause, the rest; a burst of lines, handled while the first ones
+// still pause; and a last line without a line end.
+TEST_F(HarvestRunTest, LinesReachTheFragmentOnceEachInTheirOrder) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar"});
+  Type(w.EditTallow, Script("pieces.sh", "printf '<a'\nsleep 0.3\nprintf 'b/>\\n'\n"
+                                         "i=0; while [ $i -lt 150 ]; do echo \"<l$i/>\"; i=$((i+1)); done\n"
+                                         "printf 'tail'\n"));
+  Harvest();
+  std::string expected = Declaration + "\r\n<ab/>\r\n";
+  for (int i = 0; i < 150; ++i) expected += "<l" + std::to_string(i) + "/>\r\n";
+  EXPECT_EQ(ReadFile(project + "/fragment_Bar.wxs"), expected + "tail\r\n");
+}
+
+TEST_F(HarvestRunTest, CommandThatCannotStartStopsTheRunWithTheRunnersText) {
+  const std::string folder = project + "/Src/Bar";
+  for (const std::string& commandTemplate :
+       {std::string("no-such-harvester -d [each_above_path]"), std::string(""), std::string(">tallow -d [each_above_path]")}) {
+    TQuarnelForm& w = StartOnProject();
+    SetFolders({folder, project + "/Src/Foo"});
+    Type(w.EditTallow, commandTemplate);
+    Harvest();
+    ASSERT_EQ(dialogs.size(), 2u) << '"' << commandTemplate << '"';
+    EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs[1].Message, HarvestCommand(commandTemplate, folder) + " doesn't exist.");
+    EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
+    EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
+    window.reset();
+  }
+}
+
+// Two folders with one fragment file: the run stops before the second overwrites the first.
+TEST_F(HarvestRunTest, TwoFoldersWithOneFragmentFileStopTheRunBeforeOverwriting) {
+  fs::create_directories(project + "/Other/Bar");
+  WriteFile(project + "/Other/Bar/other.txt", "o");
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar", project + "/Other/Bar"});
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+  for (const std::string& named : {project + "/fragment_Bar.wxs", project + "/Src/Bar", project + "/Other/Bar"})
+    EXPECT_NE(dialogs[1].Message.find(named), std::string::npos) << named << " in " << dialogs[1].Message;
+  const std::string saved = ReadFile(project + "/fragment_Bar.wxs");
+  EXPECT_NE(saved.find("Src/Bar/readme.txt"), std::string::npos);
+  EXPECT_EQ(saved.find("other.txt"), std::string::npos);
+  EXPECT_NE(w.MemoTallow->Lines()[0], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+}
+
+TEST_F(HarvestRunTest, FragmentThatCannotBeWrittenStopsTheRunWithTheErrorBox) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar", project + "/Src/Foo"});
+  Type(w.EditWXSPathFile, base / "no such folder/Product.wxs");
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+  EXPECT_NE(dialogs[1].Message.find("fragment_Bar.wxs"), std::string::npos) << dialogs[1].Message;
+  EXPECT_EQ(w.MemoTallow->Lines()[0], Declaration);  // the folder's output stays
+  EXPECT_EQ(ComponentRefs->size(), 1u);
+}
+
+// Closing the window while tallow runs: the settings are stored, the child ends, and no
+// fragment is written for the unfinished folder.
+TEST_F(HarvestRunTest, ClosingDuringARunEndsTheChildAndSavesNoFragment) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar", project + "/Src/Foo"});
+  const std::string pidFile = base / "child.pid";
+  Type(w.EditTallow, Script("slow.sh", "echo started\necho $$ > '" + pidFile + ".part'\nmv '" + pidFile + ".part' '" +
+                                           pidFile + "'\nexec sleep 60\n"));
+  Type(w.EditFreqPrepend, "closing_");
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (fs::exists(pidFile)) {
+      closer.stop();
+      w.close();
+    }
+  });
+  closer.start(20);
+  Harvest();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(dialogs.size(), 1u);  // the confirmation only
+  EXPECT_FALSE(fs::exists(project + "/closing_Bar.wxs"));
+  EXPECT_FALSE(fs::exists(project + "/closing_Foo.wxs"));
+  const pid_t child = std::stoi(ReadFile(pidFile));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return kill(child, 0) != 0; }, 5000)) << "the child still runs";
+  platform::RegistryStore registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Zirvane\\app_tests\\QuarnelForm\\Setting", false));
+  EXPECT_EQ(registry.ReadString("EditFreqPrepend"), "closing_");
+}
+
+}  // namespace
