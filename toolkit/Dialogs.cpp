@@ -1,9 +1,13 @@
 #include "toolkit/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 #include "toolkit/Graphics.h"
@@ -29,6 +33,20 @@ constexpr ButtonInfo kButtons[] = {
     {mbNoToAll, "N&o to All", mrNoToAll, QMessageBox::NoRole},
     {mbYesToAll, "Yes to &All", mrYesToAll, QMessageBox::YesRole}, {mbHelp, "&Help", mrNone, QMessageBox::HelpRole},
 };
+// The platform's dialog breaks a line only where it would pass half the screen's width;
+// Qt's breaks much earlier. The label is given the room its longest line needs, up to that.
+void KeepLinesWhole(QMessageBox& box, const std::string& message) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (const QString& line : QString::fromStdString(message).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  const QScreen* screen = box.screen();
+  const int halfScreen = screen ? screen->availableGeometry().width() / 2 : widest;
+  label->setMinimumWidth(std::min(widest + 1, halfScreen));
+}
+
 }  // namespace
 
 std::string DialogTitle(TMsgDlgType kind) {
@@ -68,6 +86,7 @@ int MessageDlg(const std::string& message, TMsgDlgType kind, TMsgDlgButtons butt
     if (buttons & b.Button) results.emplace_back(box.addButton(QString::fromUtf8(b.Text), b.Role), b.Result);
   if (results.empty()) results.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
   box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
+  KeepLinesWhole(box, message);
   box.exec();
   for (auto& [button, result] : results)
     if (box.clickedButton() == button) return result;
