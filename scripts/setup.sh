@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
   msitools wixl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
