@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "toolkit/Forms.h"
+
 namespace {
 
 TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
@@ -292,12 +294,12 @@ void TControl::mousePressEvent(QMouseEvent* e) {
   if (!ButtonFrom(e->button(), b)) return;
   pressedInside_ = true;
   QPoint p = e->position().toPoint();
-  MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  RunHandler([&] { MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
 }
 
 void TControl::mouseMoveEvent(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
-  MouseMove(ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  RunHandler([&] { MouseMove(ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
 }
 
 void TControl::mouseReleaseEvent(QMouseEvent* e) {
@@ -305,10 +307,11 @@ void TControl::mouseReleaseEvent(QMouseEvent* e) {
   if (!ButtonFrom(e->button(), b)) return;
   QPoint p = e->position().toPoint();
   bool inside = rect().contains(p);
-  MouseUp(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
-  if (mouseCapture_ && e->buttons() == Qt::NoButton) SetMouseCapture(false);
-  if (pressedInside_ && inside && b == mbLeft && (controlStyle_ & csClickEvents)) Click();
+  bool click = pressedInside_ && inside && b == mbLeft && (controlStyle_ & csClickEvents);
   if (e->buttons() == Qt::NoButton) pressedInside_ = false;
+  RunHandler([&] { MouseUp(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
+  if (mouseCapture_ && e->buttons() == Qt::NoButton) SetMouseCapture(false);
+  if (click) RunHandler([&] { Click(); });
 }
 
 void TControl::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -316,22 +319,20 @@ void TControl::mouseDoubleClickEvent(QMouseEvent* e) {
   if (!ButtonFrom(e->button(), b)) return;
   pressedInside_ = true;
   QPoint p = e->position().toPoint();
-  if (controlStyle_ & csDoubleClicks) {
-    MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()) | ssDouble, p.x(), p.y());
-    if (b == mbLeft) DblClick();
-  } else {
-    MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
-  }
+  TShiftState shift = ShiftFrom(e->modifiers(), e->buttons());
+  bool doubles = (controlStyle_ & csDoubleClicks) != 0;
+  RunHandler([&] { MouseDown(b, doubles ? shift | ssDouble : shift, p.x(), p.y()); });
+  if (doubles && b == mbLeft) RunHandler([&] { DblClick(); });
 }
 
 void TControl::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
-  if (OnEnter) OnEnter(this);
+  if (OnEnter) RunHandler([&] { OnEnter(this); });
 }
 
 void TControl::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
-  if (OnExit) OnExit(this);
+  if (OnExit) RunHandler([&] { OnExit(this); });
 }
 
 void TControl::SyncGeometryFromWidget() {
@@ -343,7 +344,7 @@ void TControl::SyncGeometryFromWidget() {
   top_ = g.y();
   width_ = g.width();
   height_ = g.height();
-  if (resized) Resize();
+  if (resized) RunHandler([&] { Resize(); });
 }
 
 void TControl::moveEvent(QMoveEvent* e) {

@@ -182,7 +182,10 @@ void TApplication::ShowException(const std::exception& e) { ShowErrorBox(e.what(
 
 void TApplication::ShowException(const std::string& message) { ShowErrorBox(message); }
 
-void TApplication::CancelHint() { QToolTip::hideText(); }
+void TApplication::CancelHint() {
+  ++hintCancelCount_;
+  QToolTip::hideText();
+}
 
 void TApplication::ActivateHint(TControl* control, TPoint clientPoint) {
   if (!control) return;

@@ -91,6 +91,8 @@ class TApplication {
   void ShowException(const std::string& message);
 
   void CancelHint();
+  // How often CancelHint was called: a cancelled tip closes only later, so tests count.
+  int HintCancelCount() const { return hintCancelCount_; }
   // Shows the hint of the control under a point (client coordinates of that control).
   void ActivateHint(TControl* control, TPoint clientPoint);
 
@@ -107,6 +109,7 @@ class TApplication {
   std::string title_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  int hintCancelCount_ = 0;
 };
 
 // The one application object, set by its constructor.

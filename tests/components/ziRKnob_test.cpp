@@ -19,24 +19,6 @@
 
 namespace {
 
-// The application object, made before the first test and destroyed after the last one,
-// while Qt's own statics still live. A test program that already has one keeps it.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!QCoreApplication::instance()) app_ = std::make_unique<TApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[17] = "components_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TApplication> app_;
-};
-
-[[maybe_unused]] const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 QImage Resource(const std::string& name) {
   TBitmap bitmap;
   bitmap.LoadFromResourceName(name);

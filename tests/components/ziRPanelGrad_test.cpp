@@ -17,14 +17,6 @@
 
 namespace {
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "components_tests";
-  static char* argv[] = {name, nullptr};
-  static TApplication app(argc, argv);
-}
-
 TColor Grey(int level) { return RGB(level, level, level); }
 
 // The last of the 256 strips, each from MulDiv(i, length, 256) to MulDiv(i + 1, length, 256),
@@ -42,7 +34,6 @@ constexpr TGradientStyle kAllStyles[] = {gsHorizontal, gsVertical, gsVerticalCen
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
     ShowFormWithPanel(Qt::Window);
   }
   void TearDown() override { delete form; }

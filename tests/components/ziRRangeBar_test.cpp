@@ -22,14 +22,6 @@
 
 namespace {
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "components_tests";
-  static char* argv[] = {name, nullptr};
-  static TApplication app(argc, argv);
-}
-
 const TColor kFace = ColorToRGB(clBtnFace);
 const TColor kMoneyGreen = RGB(192, 220, 192);
 
@@ -42,7 +34,6 @@ int ThumbPixel(int position, int extent, int max = 20) {
 class RangeBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
     form = new TForm(nullptr);
     form->SetBounds(40, 40, 420, 320);
     bar = new TziRRangeBar(form);
@@ -555,11 +546,12 @@ TEST_F(RangeBarTest, HintFollowsThePointerAndShowsAtTheTopLeftCorner) {
   const QPoint corner = bar->mapToGlobal(QPoint(12, 12));
   EXPECT_LT(std::abs(tip->x() - corner.x()), 30) << "near client point (12, 12), not at the pointer";
 
-  // Moving within thumb A again changes nothing. A cancelled tip would close 300 ms later
-  // (and showing the same text again keeps it closing), so this one has to stay.
+  // Moving within thumb A again changes nothing: the tip is neither cancelled nor shown anew.
+  const int cancels = Application->HintCancelCount();
   Move(119);
   EXPECT_EQ(bar->Hint(), "thumb A");
-  EXPECT_FALSE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 500)) << "the tip was cancelled";
+  EXPECT_EQ(Application->HintCancelCount(), cancels) << "the tip was cancelled";
+  EXPECT_TRUE(QToolTip::isVisible());
   Move(80);
   EXPECT_EQ(bar->Hint(), "thumb B");
 }

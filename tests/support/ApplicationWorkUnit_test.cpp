@@ -31,24 +31,6 @@ namespace {
 using platform::RegistryStore;
 using testing_support::TempFolder;
 
-// The application object, made before the first test of the program and destroyed after
-// the last one, while Qt's own statics still live.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!QCoreApplication::instance()) app_ = std::make_unique<TApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[14] = "support_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TApplication> app_;
-};
-
-[[maybe_unused]] const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 constexpr const char* ExePath = "/opt/quarnel.d/Tester.bin";
 constexpr const char* FormKey = "SOFTWARE\\Zirvane\\Tester\\TestForm";
 

@@ -8,19 +8,9 @@
 
 namespace {
 
-// The application object the queued events need; another test's one is used when it exists.
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "toolkit_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
-
 class DosCommandTest : public testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
     command = std::make_unique<TDosCommand>();
     command->OnNewLine = [this](TObject* sender, const std::string& line, int type) {
       EXPECT_EQ(sender, command.get());

@@ -11,14 +11,6 @@
 
 namespace {
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "toolkit_tests";
-  static char* argv[] = {name, nullptr};
-  static TApplication app(argc, argv);
-}
-
 using Picture = std::vector<std::string>;
 
 // The bitmap as rows of characters: '.' white, '#' black, 'r' red, 'b' blue, '?' other.
@@ -38,7 +30,6 @@ Picture Rows(TBitmap& bitmap) {
 class CanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
     bitmap.SetSize(12, 8);  // a new bitmap is white
     canvas().Pen.Color = clBlack;
     canvas().Brush.Color = clRed;

@@ -27,24 +27,6 @@
 
 namespace {
 
-// The application object, made before the first test of the program and destroyed after
-// the last one, while Qt's own statics still live.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!QCoreApplication::instance()) app_ = std::make_unique<TApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[14] = "toolkit_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TApplication> app_;
-};
-
-[[maybe_unused]] const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 class StdControlsTest : public testing::Test {
  protected:
   StdControlsTest() {

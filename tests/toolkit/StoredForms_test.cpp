@@ -13,14 +13,6 @@
 
 namespace {
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "toolkit_tests";
-  static char* argv[] = {name, nullptr};
-  static TApplication app(argc, argv);
-}
-
 }  // namespace
 
 // A control with one published property of each kind that stored forms handle.
@@ -80,7 +72,6 @@ namespace {
 
 class StoredFormsTest : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureApplication(); }
 };
 
 TEST_F(StoredFormsTest, WritesPublishedPropertiesInDeclaredOrderLeavingDefaultsOut) {
