@@ -1,4 +1,4 @@
-// bench-links: components toolkit Qt6::Widgets
+// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The knob: one paint for each knob graphic and mark style, and a drag of 100 pointer
 // moves (each move turns the knob and repaints it at once), on a shown offscreen form.
 #include <benchmark/benchmark.h>
@@ -66,12 +66,3 @@ void BM_KnobDrag100Moves(benchmark::State& state) {
 BENCHMARK(BM_KnobDrag100Moves)->Arg(msLine)->Arg(msGraphic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  benchmark::Initialize(&argc, argv);
-  TApplication app(argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

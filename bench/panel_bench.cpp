@@ -1,4 +1,4 @@
-// bench-links: components toolkit Qt6::Widgets
+// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The gradient panel: one paint (compose off screen, copy to the control) in each of the
 // seven styles at 60 x 60, 400 x 300 and 1000 x 1000, on a shown offscreen form. A paint
 // at 400 x 300 must stay well inside one frame (16 ms).
@@ -46,12 +46,3 @@ BENCHMARK(BM_PanelPaint)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  benchmark::Initialize(&argc, argv);
-  TApplication app(argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

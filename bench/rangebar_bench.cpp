@@ -1,4 +1,4 @@
-// bench-links: components toolkit Qt6::Widgets
+// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The range bar: one paint of a shown bar in each layout and tick style (and of a scale
 // denser than the track's pixels), and a drag of a thumb by 100 pointer moves.
 #include <benchmark/benchmark.h>
@@ -67,12 +67,3 @@ void BM_Drag100Moves(benchmark::State& state) {
 BENCHMARK(BM_Drag100Moves);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

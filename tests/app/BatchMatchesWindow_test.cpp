@@ -4,41 +4,26 @@
 // window's settle and pause, about two seconds.
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 
 #include "app/harvest/HarvestRun.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
+#include "tests/common/WixSupport.h"
 #include "tests/tools/RunCaptured.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Guids;
+using testing_support::Lines;
+using testing_support::MaskGuids;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 using window_test::WindowTest;
-
-const std::regex GuidText("\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}");
-
-std::string MaskGuids(const std::string& text) { return std::regex_replace(text, GuidText, "{GUID}"); }
-
-std::set<std::string> Guids(const std::string& text) {
-  std::set<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), GuidText), end; it != end; ++it) found.insert(it->str());
-  return found;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A project folder Wix with Product.wxs, and the source Wix/Src: Foo (nested folders, an
 // empty one, "&" and blanks in file names), "Program Files" and "R&D" (a nested folder),

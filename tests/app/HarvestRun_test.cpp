@@ -13,12 +13,21 @@
 
 #include "app/harvest/HarvestRun.h"
 #include "platform/RegistryStore.h"
+#include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
+#include "tests/common/WixSupport.h"
 #include "tests/tools/RunCaptured.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BuildInstaller;
+using testing_support::Guids;
+using testing_support::GuidPattern;
+using testing_support::InstalledPaths;
+using testing_support::Lines;
+using testing_support::MaskGuids;
+using testing_support::ProductWithRefs;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
@@ -28,45 +37,6 @@ using window_test::WindowTest;
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
 const std::string QuotedTemplate = "tallow.exe -nologo -d \"[each_above_path]\"";
-
-const char* const ProjectTemplate = R"(<?xml version="1.0" encoding="windows-1252"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
-           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
-    <Package InstallerVersion="200" Compressed="yes" />
-    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Test" />
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1">
-REFS    </Feature>
-  </Product>
-</Wix>
-)";
-
-std::string ReplaceEvery(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-    lines.push_back(text.substr(from, end - from));
-  if (from < text.size()) lines.push_back(text.substr(from));
-  return lines;
-}
-
-const std::regex GuidPattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
-
-std::set<std::string> Guids(const std::string& text) {
-  std::set<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), GuidPattern), end; it != end; ++it) found.insert(it->str());
-  return found;
-}
 
 // A project folder Wix with Product.wxs, and the source Wix/Src: Foo (nested folders, an
 // empty one, blanks and "&" in names), "Program Files" and Bar.
@@ -134,16 +104,15 @@ class HarvestRunTest : public WindowTest {
     EXPECT_EQ(tallow.exitCode, 0) << tallow.err;
     std::string text = Declaration + "\r\n";
     for (std::string line : Lines(tallow.out)) {
-      line = ReplaceEvery(line, "Guid=\"PUT-GUID-HERE\"", "Guid=\"{GUID}\"");
-      line = ReplaceEvery(line, "<DirectoryRef Id=\"TARGETDIR\">", "<DirectoryRef Id=\"INSTALLDIR\">");
-      line = ReplaceEvery(line, "Source=\"" + project + "/", "Source=\"");
+      line = ReplaceAll(line, "Guid=\"PUT-GUID-HERE\"", "Guid=\"{GUID}\"");
+      line = ReplaceAll(line, "<DirectoryRef Id=\"TARGETDIR\">", "<DirectoryRef Id=\"INSTALLDIR\">");
+      line = ReplaceAll(line, "Source=\"" + project + "/", "Source=\"");
       for (const char* element : {"<Directory Id=\"", "<File Id=\"", "<Component Id=\""})
-        line = ReplaceEvery(line, element, element + idPrefix + "_");
+        line = ReplaceAll(line, element, element + idPrefix + "_");
       text += line + "\r\n";
     }
     return text;
   }
-  static std::string MaskGuids(const std::string& text) { return std::regex_replace(text, GuidPattern, "{GUID}"); }
 
   TempFolder base;
   const std::string project, projectFile;
@@ -222,21 +191,11 @@ TEST_F(HarvestRunTest, HarvestOfATreeBuildsAnInstallerOfExactlyItsFiles) {
   EXPECT_EQ(w.MemoTallow->Lines().ToVector(), summary);
 
   // The references pasted into the feature; wixl builds the installer in the project folder.
-  std::string referenceLines;
-  for (const std::string& ref : refs) referenceLines += ref + "\n";
-  std::string product = ProjectTemplate;
-  product.replace(product.find("REFS"), 4, referenceLines);
-  WriteFile(projectFile, product);
-  std::vector<std::string> wixlArgs = {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs"};
-  for (const std::string& name : fragmentNames) wixlArgs.push_back(name + ".wxs");
-  const ProgramResult wixl = RunCaptured(wixlArgs, project);
-  ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
-  const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);
-  ASSERT_EQ(listing.exitCode, 0) << listing.err;
-  std::set<std::string> expected;
-  for (const auto& entry : fs::recursive_directory_iterator(project + "/Src"))
-    if (entry.is_regular_file()) expected.insert("Program Files/Test/" + fs::relative(entry.path(), project + "/Src").string());
-  const std::vector<std::string> listed = Lines(listing.out);
+  WriteFile(projectFile, ProductWithRefs(refs));
+  std::vector<std::string> fragmentFiles, listed;
+  for (const std::string& name : fragmentNames) fragmentFiles.push_back(name + ".wxs");
+  ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, fragmentFiles, listed));
+  const std::set<std::string> expected = InstalledPaths(project + "/Src", {project + "/Src"});
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
   EXPECT_EQ(listed.size(), expected.size());
 }

@@ -7,19 +7,25 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "app/harvest/Fragment.h"
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
+#include "tests/common/WixSupport.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/tools/RunCaptured.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BuildInstaller;
+using testing_support::Guids;
+using testing_support::InstalledPaths;
+using testing_support::Lines;
+using testing_support::MaskGuids;
+using testing_support::ProductWithRefs;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
@@ -27,45 +33,6 @@ using testing_support::TempFolder;
 using testing_support::WriteFile;
 
 const std::string Bin = QUARNEL_BIN_DIR;
-
-const char* const ProjectTemplate = R"(<?xml version="1.0" encoding="windows-1252"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
-           UpgradeCode="{6B1F4C61-3E0A-4D7E-9C55-2F0B4E7A9D10}">
-    <Package InstallerVersion="200" Compressed="yes" />
-    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Test" />
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1">
-REFS
-    </Feature>
-  </Product>
-</Wix>
-)";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-    lines.push_back(text.substr(from, end - from));
-  if (from < text.size()) lines.push_back(text.substr(from));
-  return lines;
-}
-
-std::string MaskGuids(const std::string& text) {
-  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
-  return std::regex_replace(text, guid, "{GUID}");
-}
-
-std::set<std::string> Guids(const std::string& text) {
-  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
-  std::set<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) found.insert(it->str());
-  return found;
-}
 
 // A project folder Wix with Product.wxs and the source Wix/Src: Foo (nested folders, an
 // empty one, names with blanks and "&"), 2nd-Part, a dot-named folder and a file.
@@ -326,24 +293,14 @@ TEST(BatchProgram, VersionComesFromTheProgramsBlock) {
 TEST_F(BatchRun, FragmentsBuildAnInstallerOfExactlyTheTree) {
   const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::string refs;
+  std::vector<std::string> refs;
   for (const std::string& line : Lines(result.out))
-    if (line.find("<ComponentRef ") != std::string::npos) refs += line + "\n";
-  std::string product = ProjectTemplate;
-  product.replace(product.find("REFS\n"), 5, refs);
-  WriteFile(projectFile, product);
+    if (line.find("<ComponentRef ") != std::string::npos) refs.push_back(line);
+  WriteFile(projectFile, ProductWithRefs(refs));
 
-  const ProgramResult wixl = RunCaptured(
-      {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs", "fragment_Foo.wxs", "fragment_2nd-Part.wxs"}, project);
-  ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
-  const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);
-  ASSERT_EQ(listing.exitCode, 0) << listing.err;
-
-  std::set<std::string> expected;
-  for (const char* folder : {"Foo", "2nd-Part"})
-    for (const auto& entry : fs::recursive_directory_iterator(project + "/Src/" + folder))
-      if (entry.is_regular_file()) expected.insert("Program Files/Test/" + fs::relative(entry.path(), project + "/Src").string());
-  const std::vector<std::string> listed = Lines(listing.out);
+  std::vector<std::string> listed;
+  ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, {"fragment_Foo.wxs", "fragment_2nd-Part.wxs"}, listed));
+  const std::set<std::string> expected = InstalledPaths(project + "/Src", {project + "/Src/Foo", project + "/Src/2nd-Part"});
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
   EXPECT_EQ(listed.size(), expected.size());
 }

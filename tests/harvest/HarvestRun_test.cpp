@@ -6,10 +6,12 @@
 #include <set>
 
 #include "app/harvest/GuidEx.h"
+#include "tests/common/WixSupport.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
 
+using testing_support::GuidPattern;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
@@ -152,11 +154,10 @@ TEST(FragmentClaims, SeeAnotherNameOfTheSameFile) {
 }
 
 TEST(GuidEx, TextIsTheRegistryForm) {
-  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     const std::string text = NewGuidText();
-    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    EXPECT_TRUE(std::regex_match(text, GuidPattern)) << text;
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 100u);

@@ -1,0 +1,91 @@
+#pragma once
+// The WiX side of the harvest tests: the GUID texts in fragments, and installers that wixl
+// builds from a product holding the harvested components, listed by msiextract.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/tools/RunCaptured.h"
+
+namespace testing_support {
+
+// The lines of a text without their line ends; the last line may lack one.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(text.substr(from, end - from));
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
+// A GUID text as the harvest writes it: registry form, upper case, version 4.
+inline const std::regex GuidPattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+
+// The text with every GUID text replaced by "{GUID}".
+inline std::string MaskGuids(const std::string& text) { return std::regex_replace(text, GuidPattern, "{GUID}"); }
+
+// The distinct GUID texts in a text.
+inline std::set<std::string> Guids(const std::string& text) {
+  std::set<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), GuidPattern), end; it != end; ++it) found.insert(it->str());
+  return found;
+}
+
+// A product that installs into "Program Files/Test"; REFS stands for the lines of the
+// feature's component references.
+inline const char* const ProductTemplate = R"(<?xml version="1.0" encoding="windows-1252"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
+           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
+    <Package InstallerVersion="200" Compressed="yes" />
+    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="INSTALLDIR" Name="Test" />
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1">
+REFS
+    </Feature>
+  </Product>
+</Wix>
+)";
+
+// The product with the reference lines in its feature.
+inline std::string ProductWithRefs(const std::vector<std::string>& refs) {
+  std::string lines;
+  for (const std::string& ref : refs) lines += ref + "\n";
+  std::string product = ProductTemplate;
+  product.replace(product.find("REFS\n"), 5, lines);
+  return product;
+}
+
+// Builds Install.msi in the project folder with wixl from Product.wxs and the fragment
+// files, and gives the paths msiextract lists in it.
+inline void BuildInstaller(const std::string& project, const std::vector<std::string>& fragments,
+                           std::vector<std::string>& listed) {
+  std::vector<std::string> wixlArgs = {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs"};
+  wixlArgs.insert(wixlArgs.end(), fragments.begin(), fragments.end());
+  const ProgramResult wixl = RunCaptured(wixlArgs, project);
+  ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
+  const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+  listed = Lines(listing.out);
+}
+
+// Where the product installs the files of the trees: their paths from the source folder,
+// under "Program Files/Test".
+inline std::set<std::string> InstalledPaths(const std::string& source, const std::vector<std::string>& trees) {
+  std::set<std::string> paths;
+  for (const std::string& tree : trees)
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
+      if (entry.is_regular_file()) paths.insert("Program Files/Test/" + std::filesystem::relative(entry.path(), source).string());
+  return paths;
+}
+
+}  // namespace testing_support
