@@ -26,7 +26,7 @@ class HarvesterRunner {
                 {[this](const std::string& line, int type) {
                    if (type == 0) onLine_(line);
                  },
-                 [this] { finished_ = true; },
+                 [this](const platform::ExitStatus&) { finished_ = true; },
                  [this](const std::string& message) {
                    finished_ = true;
                    startError_ = message;

@@ -16,7 +16,7 @@ void RunChild(benchmark::State& state, const std::string& commandLine, std::int6
     bool ended = false;
     std::int64_t got = 0;
     platform::ConsoleRunner runner(queue.Dispatcher(), {[&](const std::string&, int type) { got += type == 0; },
-                                                        [&] { ended = true; },
+                                                        [&](const platform::ExitStatus&) { ended = true; },
                                                         [&](const std::string&) { ended = true; }});
     runner.Start(commandLine, {});
     queue.RunUntil([&] { return ended; });

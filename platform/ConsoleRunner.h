@@ -10,7 +10,7 @@
 //  - OnLine(beginning, 1) when a piece of output ends inside a line (the whole line
 //    follows later as type 0);
 //  - a last line without a line end, as type 0, after the child has ended;
-//  - OnTerminated once, after the last line;
+//  - OnTerminated once, after the last line, with how the child ended;
 //  - instead of all these, OnStartError("<command line> doesn't exist.") when the program
 //    cannot be found or started.
 // Output is the program's text as it stands (UTF-8 on POSIX, where the console's and the
@@ -68,6 +68,15 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // for again without that ending. Empty when there is none.
 std::string FindProgram(const std::string& name);
 
+// How a child ended: its exit code, or the signal that ended it (POSIX only).
+struct ExitStatus {
+  int Code = 0;    // the exit code, when Signal is 0
+  int Signal = 0;  // the signal that ended the child, or 0
+  bool Succeeded() const { return Code == 0 && Signal == 0; }
+  // "exit code 3", "signal 9 (Killed)".
+  std::string Text() const;
+};
+
 struct OutputLine {
   std::string Text;
   int OutputType = 0;  // 0: a complete line; 1: the beginning of an unfinished line
@@ -91,7 +100,7 @@ class ConsoleRunner {
  public:
   struct Events {
     std::function<void(const std::string& line, int outputType)> OnLine;
-    std::function<void()> OnTerminated;
+    std::function<void(const ExitStatus& status)> OnTerminated;
     std::function<void(const std::string& message)> OnStartError;
   };
   struct Settings {

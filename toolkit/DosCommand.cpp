@@ -20,7 +20,9 @@ TDosCommand::TDosCommand(TComponent* owner) : TComponent(owner) {
   events.OnLine = [this](const std::string& line, int type) {
     if (OnNewLine) Fire([&] { OnNewLine(this, line, type); });
   };
-  events.OnTerminated = [this] {
+  events.OnTerminated = [this](const platform::ExitStatus& status) {
+    ExitCode = status.Signal != 0 ? 128 + status.Signal : status.Code;
+    ExitSignal = status.Signal;
     if (OnTerminated) Fire([&] { OnTerminated(this); });
   };
   events.OnStartError = [this](const std::string& message) {

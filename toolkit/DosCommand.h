@@ -28,6 +28,11 @@ class TDosCommand : public TComponent {
   int MaxTimeAfterBeginning = 0;   // seconds; > 0 ends the child that long after its start
   int MaxTimeAfterLastOutput = 0;  // seconds; > 0 ends the child that long after its last line
 
+  // How the last child ended, set before OnTerminated: its exit code, or 128 plus the
+  // signal that ended it, with that signal in ExitSignal (0 when it exited).
+  int ExitCode = 0;
+  int ExitSignal = 0;
+
   TNewLineEvent OnNewLine;
   TNotifyEvent OnTerminated;                     // once, after the last OnNewLine
   TCreateProcessErrorEvent OnCreateProcessError;  // instead of OnTerminated

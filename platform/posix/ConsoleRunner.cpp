@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -144,6 +145,7 @@ std::string FindProgram(const std::string& name) {
 struct RunnerEvent {
   enum Kind { kLine, kTerminated, kStartError } kind;
   OutputLine line;  // the line, or the error's text
+  ExitStatus status{};  // kTerminated
 };
 
 // The queue between the reader thread and the front end. One drain task at a time is
@@ -207,7 +209,7 @@ struct ConsoleRunner::Channel {
         if (events.OnLine) events.OnLine(event.line.Text, event.line.OutputType);
         break;
       case RunnerEvent::kTerminated:
-        if (events.OnTerminated) events.OnTerminated();
+        if (events.OnTerminated) events.OnTerminated(event.status);
         break;
       case RunnerEvent::kStartError:
         if (events.OnStartError) events.OnStartError(event.line.Text);
@@ -236,15 +238,19 @@ struct ConsoleRunner::Child {
     ::kill(pid, SIGKILL);
   }
 
-  // Waits for the child's end (without holding the lock, so Kill can end it) and reaps it.
-  void Reap() {
+  // Waits for the child's end (without holding the lock, so Kill can end it), reaps it and
+  // tells how it ended.
+  ExitStatus Reap() {
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
     std::lock_guard lock(mutex);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     reaped = true;
+    if (WIFSIGNALED(status)) return {0, WTERMSIG(status)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 0, 0};
   }
 
   static std::unique_ptr<Child> Spawn(const std::string& commandLine);
@@ -391,6 +397,12 @@ std::vector<RunnerEvent> LineEvents(std::vector<OutputLine>& lines) {
 
 }  // namespace
 
+std::string ExitStatus::Text() const {
+  if (Signal == 0) return "exit code " + std::to_string(Code);
+  const char* name = ::strsignal(Signal);
+  return "signal " + std::to_string(Signal) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
 void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
                     std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
@@ -423,9 +435,9 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
     }
   }
   splitter.Finish(lines);
-  child.Reap();
+  const ExitStatus status = child.Reap();
   std::vector<RunnerEvent> last = LineEvents(lines);
-  last.push_back({RunnerEvent::kTerminated, {}});
+  last.push_back({RunnerEvent::kTerminated, {}, status});
   running_ = false;
   Channel::Post(channel_, std::move(last));
 }

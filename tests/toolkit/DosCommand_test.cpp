@@ -6,6 +6,8 @@
 #include <QTest>
 #include <thread>
 
+#include <signal.h>
+
 namespace {
 
 class DosCommandTest : public testing::Test {
@@ -47,6 +49,21 @@ using Events = std::vector<std::string>;
 
 TEST_F(DosCommandTest, RaisesLinesThenTheEndOnTheMainThread) {
   EXPECT_EQ(Run("sh -c \"echo one; echo two >&2; printf three\""), (Events{"0:one", "0:two", "1:three", "0:three", "end"}));
+}
+
+TEST_F(DosCommandTest, ExitCodeIsSetBeforeTheEndEvent) {
+  int seenAtEnd = -1;
+  command->OnTerminated = [&](TObject*) {
+    seenAtEnd = command->ExitCode;
+    events.push_back("end");
+  };
+  Run("sh -c \"exit 7\"");
+  EXPECT_EQ(seenAtEnd, 7);
+  EXPECT_EQ(command->ExitSignal, 0);
+  events.clear();
+  Run("sh -c \"kill -TERM $$\"");
+  EXPECT_EQ(seenAtEnd, 128 + SIGTERM);
+  EXPECT_EQ(command->ExitSignal, SIGTERM);
 }
 
 TEST_F(DosCommandTest, HandlersThatProcessMessagesStillSeeLinesInOrder) {

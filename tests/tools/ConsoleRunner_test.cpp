@@ -33,7 +33,10 @@ class Runner {
                   events.push_back(std::to_string(type) + ":" + line);
                   if (onLine) onLine(line, type);
                 },
-                [this] { events.push_back("end"); },
+                [this](const platform::ExitStatus& status) {
+                  events.push_back("end");
+                  lastStatus = status;
+                },
                 [this](const std::string& message) { events.push_back("error:" + message); }})) {}
 
   // Runs the command until its end or start error has been handled.
@@ -51,6 +54,7 @@ class Runner {
   void Destroy() { runner_.reset(); }
 
   std::vector<std::string> events;
+  platform::ExitStatus lastStatus{-1, -1};
   std::function<void(const std::string&, int)> onLine;
 
  private:
@@ -79,6 +83,28 @@ TEST(ConsoleRunner, DropsNulBytes) {
 TEST(ConsoleRunner, StandardErrorSharesTheStream) {
   Runner runner;
   EXPECT_EQ(runner.Run("sh -c \"echo out; echo err >&2; echo out2\""), (Events{"0:out", "0:err", "0:out2", "end"}));
+}
+
+TEST(ConsoleRunnerTest, EndEventTellsTheExitCodeOrTheSignal) {
+  struct Case {
+    const char* command;
+    int code, signal;
+    const char* text;
+  } cases[] = {
+      {"sh -c \"exit 0\"", 0, 0, "exit code 0"},
+      {"sh -c \"echo x; exit 3\"", 3, 0, "exit code 3"},
+      {"sh -c \"exit 255\"", 255, 0, "exit code 255"},
+      {"sh -c \"kill -TERM $$\"", 0, SIGTERM, "signal 15 (Terminated)"},
+      {"sh -c \"kill -KILL $$\"", 0, SIGKILL, "signal 9 (Killed)"},
+  };
+  for (const Case& c : cases) {
+    Runner runner;
+    runner.Run(c.command);
+    EXPECT_EQ(runner.lastStatus.Code, c.code) << c.command;
+    EXPECT_EQ(runner.lastStatus.Signal, c.signal) << c.command;
+    EXPECT_EQ(runner.lastStatus.Text(), c.text) << c.command;
+    EXPECT_EQ(runner.lastStatus.Succeeded(), c.code == 0 && c.signal == 0) << c.command;
+  }
 }
 
 TEST(ConsoleRunner, LineInTwoPiecesGivesItsBeginningThenTheWholeLine) {
@@ -162,6 +188,7 @@ TEST(ConsoleRunner, StopEndsTheChild) {
   Runner runner;
   runner.onLine = [&](const std::string&, int) { runner.Get().Stop(); };
   EXPECT_EQ(runner.Run("sh -c \"echo a; exec sleep 30\""), (Events{"0:a", "end"}));
+  EXPECT_EQ(runner.lastStatus.Signal, SIGKILL);
 }
 
 TEST(ConsoleRunner, DestroyingItEndsTheChildAndDropsItsEvents) {
