@@ -381,28 +381,34 @@ void TQuarnelForm::ButtonTallowClick(TObject*) {
 void TQuarnelForm::RunHarvest() {
   harvesting_ = true;
   harvestCancelled_ = false;
-  const ScopeExit runEnds([this] { harvesting_ = false; });
+  THarvestRun run(*ComponentRefs, THarvestRun::TWrite::kImmediate);
+  run_ = &run;
+  const ScopeExit runEnds([this] {
+    harvesting_ = false;
+    run_ = nullptr;
+  });
 
-  HarvestCommands.Start(UICheckBox->Checked());
-  TFragmentClaims claims;
+  run.Start(UICheckBox->Checked());
+  HarvestCommands = run.Commands();
   const int count = DirPath->Lines().Count();
   for (int i = 0; i < count; ++i)
-    if (!HarvestFolder(DirPath->Lines()[i], claims)) return;
+    if (!HarvestFolder(DirPath->Lines()[i], run)) return;
   MemoTallow->Lines().Clear();
-  for (const std::string& line : SummaryLines(*ComponentRefs, HarvestCommands, EditWXSPathFile->Text()))
-    MemoTallow->Lines().Add(line);
-  ShowColouredMessage(CompletionMessage(ComponentRefs->size()), TMsgDlgType::mtInformation, mbOK, Color());
+  for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
+  std::string message = CompletionMessage(ComponentRefs->size());
+  for (const std::string& line : FailureMessageLines(run.Failures())) message += "\r\n" + line;
+  ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
+                      Color());
 }
 
-bool TQuarnelForm::HarvestFolder(const std::string& folder, TFragmentClaims& claims) {
+bool TQuarnelForm::HarvestFolder(const std::string& folder, THarvestRun& run) {
   if (!IsExistingFolder(folder)) return true;
   TallowFinished = false;
   MemoTallow->Lines().Clear();
   MemoTallow->Lines().Add(std::string(FragmentDeclaration));
-  FragmentBaseName = FolderBaseName(folder);
-  DosCommand1->CommandLine = HarvestCommand(EditTallow->Text(), folder);
-  // An empty command would start nothing and never end: it fails as one that cannot start.
-  if (DosCommand1->CommandLine.empty()) throw std::runtime_error(DosCommand1->CommandLine + " doesn't exist.");
+  DosCommand1->CommandLine =
+      run.BeginFolder(folder, EditWXSPathFile->Text(), EditFreqPrepend->Text(), EditTallow->Text());
+  FragmentBaseName = run.BaseName();
   startError_.clear();
   DosCommand1->StartCommand();
   while (!TallowFinished && startError_.empty())
@@ -411,10 +417,9 @@ bool TQuarnelForm::HarvestFolder(const std::string& folder, TFragmentClaims& cla
   for (int settle = 0; settle < 100; ++settle)
     if (!PauseAndProcess()) return false;
 
-  const std::string fragmentPath = FragmentPath(EditWXSPathFile->Text(), EditFreqPrepend->Text(), FragmentBaseName);
-  claims.Claim(fragmentPath, folder);
-  WriteFragmentFile(fragmentPath, MemoTallow->Lines().ToVector());
-  HarvestCommands.AddFragment(fragmentPath);
+  const platform::ExitStatus status{DosCommand1->ExitSignal != 0 ? 0 : DosCommand1->ExitCode, DosCommand1->ExitSignal};
+  run.EndFolder(status, MemoTallow->Lines().ToVector());
+  HarvestCommands = run.Commands();
   TallowFinished = false;
   Pause(1000);
   return true;
@@ -429,8 +434,13 @@ bool TQuarnelForm::PauseAndProcess() {
 // Every event pauses 5 ms; the outermost handler then lets the window handle what is
 // pending, later line events included, which add their lines and pause without handling
 // messages themselves, so that a fast child never nests the handlers deeper than that.
+// Once the window has closed, what is still queued is dropped unhandled.
 void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int OutputType) {
-  if (OutputType == 0) MemoTallow->Lines().Add(ProcessLine(NewLine));
+  if (harvestCancelled_) return;
+  if (OutputType == 0) {
+    if (run_) run_->Observe(NewLine);
+    MemoTallow->Lines().Add(ProcessLine(NewLine));
+  }
   Pause(5);
   if (lineHandlerDepth_ > 0) return;
   ++lineHandlerDepth_;

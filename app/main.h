@@ -84,9 +84,9 @@ class TQuarnelForm : public TForm {
   void RunHarvest();
 
  private:
-  // Runs tallow for one folder and saves its fragment file; false when the window closed
-  // meanwhile.
-  bool HarvestFolder(const std::string& folder, TFragmentClaims& claims);
+  // Runs tallow for one folder and saves its fragment file unless the harvest failed;
+  // false when the window closed meanwhile.
+  bool HarvestFolder(const std::string& folder, THarvestRun& run);
   // Pauses, then lets the window handle what is pending: false when the window closed.
   bool PauseAndProcess();
   void CreateMenu();
@@ -97,6 +97,7 @@ class TQuarnelForm : public TForm {
 
   bool harvesting_ = false;
   bool harvestCancelled_ = false;  // the window closed during a run
+  THarvestRun* run_ = nullptr;     // the run under way
   std::string startError_;         // the runner could not start the command
   int lineHandlerDepth_ = 0;
 };

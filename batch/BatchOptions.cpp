@@ -4,13 +4,14 @@
 #include <string_view>
 
 const char* const BatchHelpText =
-    "usage: quarnel --project FILE --source DIR [--prefix TEXT] [--include-ui]\n"
-    "               [--template TEXT] [--folder DIR]...\n"
+    "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"
+    "               [--include-ui] [--template TEXT]\n"
     "       quarnel --help | --version\n"
     "\n"
     "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
     "folder beside the WiX project FILE, and prints the ComponentRef lines and the\n"
-    "candle/light batch for the project.\n"
+    "candle/light batch for the project. The fragments are written only when every folder\n"
+    "has been harvested: on any failure no file beside the project changes.\n"
     "\n"
     "  --project FILE   the WiX project file; its folder is made the current folder first,\n"
     "                   so FILE must name one (\"./Product.wxs\", not \"Product.wxs\")\n"
@@ -18,22 +19,28 @@ const char* const BatchHelpText =
     "                   relative; its subfolders, except those whose name begins with \".\",\n"
     "                   are harvested\n"
     "  --folder DIR     harvest DIR in place of the source's subfolders; give it once per\n"
-    "                   folder, in the order wanted (folders that do not exist are skipped)\n"
+    "                   folder, in the order wanted (folders that do not exist are skipped);\n"
+    "                   --source is then not needed\n"
     "  --prefix TEXT    the start of every fragment file name (default \"fragment_\")\n"
     "  --include-ui     add UI.wxs and UI.wixobj to the candle and light lines\n"
     "  --template TEXT  the harvester command; \"[each_above_path]\" stands for the folder\n"
     "                   and everything from the first \">\" on is dropped (default\n"
-    "                   \"tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]\")\n"
+    "                   'tallow.exe -nologo -d \"[each_above_path]\"', which passes a folder\n"
+    "                   with blanks as one argument)\n"
     "  --help           show this text\n"
     "  --version        show the program's version\n"
     "\n"
     "Standard output: the summary. Standard error: the completion message, and a progress\n"
     "line while standard error is a terminal.\n"
     "\n"
+    "A folder's harvest fails when the harvester exits with another code than 0, is ended\n"
+    "by a signal, or prints no <Wix> element.\n"
+    "\n"
     "Exit status: 0 done; 2 a missing or unusable argument; 3 the project folder cannot be\n"
-    "made current; 4 the source folder does not exist; 5 the harvester cannot be started;\n"
-    "6 a fragment file cannot be written; 7 two folders give the same fragment file;\n"
-    "1 any other failure. Fragment files written before a failure stay.\n";
+    "made current; 4 the source folder does not exist; 5 the harvester cannot be started or\n"
+    "failed for a folder; 6 a fragment file cannot be written; 7 two folders give the same\n"
+    "fragment file, or a fragment would replace the project file, the included UI.wxs or\n"
+    "another file holding a <Product> element; 1 any other failure.\n";
 
 namespace {
 
@@ -116,8 +123,8 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
   }
   if (options.help || options.version) return options;
   Check(haveProject, "the option --project is missing");
-  Check(haveSource, "the option --source is missing");
-  Check(!options.source.empty(), "the option --source needs a folder");
+  Check(haveSource || !options.folders.empty(), "the option --source (or --folder) is missing");
+  Check(!haveSource || !options.source.empty(), "the option --source needs a folder");
   Check(!options.commandTemplate.empty(), "the option --template needs a command");
   return options;
 }

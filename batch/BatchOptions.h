@@ -12,7 +12,7 @@ struct TBatchOptions {
   std::string source;
   std::string prefix{DefaultFragmentPrefix};
   bool includeUi = false;
-  std::string commandTemplate{DefaultTallowTemplate};
+  std::string commandTemplate{QuotedTallowTemplate};
   std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
 };
 
@@ -23,9 +23,9 @@ enum TBatchExit : int {
   exUsage = 2,             // a missing or unusable argument
   exProjectFolder = 3,     // the project folder cannot be made current
   exSourceFolder = 4,      // the source folder does not exist
-  exHarvesterStart = 5,    // the harvester cannot be started
+  exHarvester = 5,         // the harvester cannot be started, or failed for a folder
   exFragmentWrite = 6,     // a fragment file cannot be written
-  exFragmentClash = 7,     // two folders give the same fragment file
+  exFragmentClash = 7,     // two folders give the same fragment file, or one would replace a source
 };
 
 // Stops the program with an exit code and a one-line message.

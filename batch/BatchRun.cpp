@@ -26,25 +26,30 @@ class HarvesterRunner {
                 {[this](const std::string& line, int type) {
                    if (type == 0) onLine_(line);
                  },
-                 [this](const platform::ExitStatus&) { finished_ = true; },
+                 [this](const platform::ExitStatus& status) {
+                   finished_ = true;
+                   status_ = status;
+                 },
                  [this](const std::string& message) {
                    finished_ = true;
                    startError_ = message;
                  }}) {}
 
-  // Returns when the command has ended. Throws TBatchFailure when it cannot be started.
-  void Run(const std::string& command, std::function<void(const std::string&)> onLine) {
+  // Returns how the command ended. Throws TBatchFailure when it cannot be started.
+  platform::ExitStatus Run(const std::string& command, std::function<void(const std::string&)> onLine) {
     onLine_ = std::move(onLine);
     finished_ = false;
     runner_.Start(command, {});
     queue_.RunUntil([this] { return finished_; });
-    if (!startError_.empty()) throw TBatchFailure{exHarvesterStart, "cannot start the harvester: " + startError_};
+    if (!startError_.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError_};
+    return status_;
   }
 
  private:
   platform::TaskQueue queue_;  // outlives the runner, whose reader posts into it
   std::function<void(const std::string&)> onLine_;
   bool finished_ = false;
+  platform::ExitStatus status_;
   std::string startError_;
   platform::ConsoleRunner runner_;
 };
@@ -62,9 +67,10 @@ class ProgressLine {
     lines_ = 0;
     Show();
   }
+  // Shown again when 100 ms have passed since it was last shown.
   void Line() {
     ++lines_;
-    if (lines_ % 256 == 0 && Clock::now() - shownAt_ > std::chrono::milliseconds(100)) Show();
+    if (terminal_ && Clock::now() - shownAt_ >= std::chrono::milliseconds(100)) Show();
   }
   void Clear() {
     if (showing_) std::fputs("\r\033[K", stderr);
@@ -122,52 +128,70 @@ void PrintLines(const std::vector<std::string>& lines) {
   std::fflush(stdout);
 }
 
+// How many lines of a failed harvester's output the error message shows.
+constexpr std::size_t FailureLinesShown = 5;
+
+std::string FailureText(const THarvestFailure& failure) {
+  std::string text = "the harvest of \"" + failure.Folder + "\" failed: the harvester " +
+                     (failure.How.starts_with("printed") ? failure.How : "ended with " + failure.How) +
+                     "; no file was changed.";
+  if (failure.NeedsQuotes) text += " Put double quotes around \"[each_above_path]\" in --template.";
+  if (failure.Output.empty()) return text + " It printed nothing.";
+  text += " It printed:";
+  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i) text += "\n  " + failure.Output[i];
+  return text;
+}
+
 class BatchHarvest {
  public:
-  explicit BatchHarvest(const TBatchOptions& options) : options_(options) { commands_.Start(options.includeUi); }
+  explicit BatchHarvest(const TBatchOptions& options) : options_(options), run_(componentRefs_, THarvestRun::TWrite::kStaged) {
+    run_.Start(options.includeUi);
+  }
 
   void Folder(const std::string& folder) {
     if (!IsFolder(folder)) return;
-    const std::string baseName = FolderBaseName(folder);
-    const std::string fragmentPath = FragmentPath(options_.project, options_.prefix, baseName);
-    Claim(fragmentPath, folder);
-    std::vector<std::string> fragment{std::string(FragmentDeclaration)};
-    harvester_.Run(HarvestCommand(options_.commandTemplate, folder), [&](const std::string& line) {
-      fragment.push_back(RewriteTallowLine(line, options_.project, baseName, NewGuidText, componentRefs_));
-      progress_.Line();
-    });
-    Write(fragmentPath, fragment);
-    commands_.AddFragment(fragmentPath);
-  }
-
-  ProgressLine& Progress() { return progress_; }
-
-  void Finish() {
-    progress_.Clear();
-    PrintLines(SummaryLines(componentRefs_, commands_, options_.project));
-    std::fputs((ReplaceAll(CompletionMessage(componentRefs_.size()), "\r\n", "\n") + "\n").c_str(), stderr);
-  }
-
- private:
-  void Claim(const std::string& fragmentPath, const std::string& folder) {
+    std::string command;
     try {
-      claims_.Claim(fragmentPath, folder);
+      command = run_.BeginFolder(folder, options_.project, options_.prefix, options_.commandTemplate);
     } catch (const EFragmentClash& e) {
       throw TBatchFailure{exFragmentClash, e.what()};
+    } catch (const EProtectedFile& e) {
+      throw TBatchFailure{exFragmentClash, e.what()};
+    } catch (const EEmptyCommand& e) {
+      throw TBatchFailure{exUsage, e.what()};
+    } catch (const EFragmentWrite& e) {
+      throw TBatchFailure{exFragmentWrite, e.what()};
     }
-  }
-  static void Write(const std::string& fragmentPath, const std::vector<std::string>& fragment) {
+    std::vector<std::string> fragment{std::string(FragmentDeclaration)};
+    const platform::ExitStatus status = harvester_.Run(command, [&](const std::string& line) {
+      fragment.push_back(run_.Line(line, NewGuidText));
+      progress_.Line();
+    });
     try {
-      WriteFragmentFile(fragmentPath, fragment);
+      if (!run_.EndFolder(status, fragment)) throw TBatchFailure{exHarvester, FailureText(run_.Failures().back())};
     } catch (const EFragmentWrite& e) {
       throw TBatchFailure{exFragmentWrite, e.what()};
     }
   }
 
+  ProgressLine& Progress() { return progress_; }
+
+  // Every folder is harvested: the fragments go into place, then the summary.
+  void Finish() {
+    try {
+      run_.Commit();
+    } catch (const EFragmentWrite& e) {
+      throw TBatchFailure{exFragmentWrite, e.what()};
+    }
+    progress_.Clear();
+    PrintLines(run_.Summary(options_.project));
+    std::fputs((ReplaceAll(CompletionMessage(componentRefs_.size()), "\r\n", "\n") + "\n").c_str(), stderr);
+  }
+
+ private:
   const TBatchOptions& options_;
-  THarvestCommands commands_;
   std::vector<std::string> componentRefs_;
-  TFragmentClaims claims_;
+  THarvestRun run_;  // staged fragments are removed unless Finish commits them
   HarvesterRunner harvester_;
   ProgressLine progress_;
 };

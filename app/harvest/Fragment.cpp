@@ -1,12 +1,8 @@
 #include "app/harvest/Fragment.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "platform/Paths.h"
 
@@ -80,39 +76,8 @@ void AppendCp1252(std::string& out, std::string_view text) {
   }
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
-  throw EFragmentWrite("Cannot write the fragment file \"" + path + "\": " + std::strerror(error));
-}
-
-// Writes all bytes to fd; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes the bytes, flushes them to the disk and closes fd; 0 or the first error.
-int WriteAndClose(int fd, std::string_view bytes) {
-  int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-// Creates a new file beside path that no one else uses; -1 with errno set on failure.
-int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+[[noreturn]] void ThrowWriteError(const std::string& path, const std::system_error& e) {
+  throw EFragmentWrite("Cannot write the fragment file \"" + path + "\": " + e.code().message());
 }
 
 }  // namespace
@@ -129,14 +94,26 @@ std::string EncodeFragment(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+platform::StagedFile StageFragmentFile(const std::string& path, const std::vector<std::string>& lines) {
+  try {
+    platform::StagedFile file(path);
+    file.Write(EncodeFragment(lines));
+    file.Finish();
+    return file;
+  } catch (const std::system_error& e) {
+    ThrowWriteError(path, e);
+  }
+}
+
+void CommitFragmentFile(platform::StagedFile& file) {
+  try {
+    file.Commit();
+  } catch (const std::system_error& e) {
+    ThrowWriteError(file.Target(), e);
+  }
+}
+
 void WriteFragmentFile(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string bytes = EncodeFragment(lines);
-  std::string tempPath;
-  const int fd = CreateTemporaryBeside(path, tempPath);
-  if (fd < 0) ThrowWriteError(path, errno);
-  int error = WriteAndClose(fd, bytes);
-  if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) == 0) return;
-  if (error == 0) error = errno;
-  ::unlink(tempPath.c_str());
-  ThrowWriteError(path, error);
+  platform::StagedFile file = StageFragmentFile(path, lines);
+  CommitFragmentFile(file);
 }

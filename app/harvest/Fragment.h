@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+
 // The first line of every fragment file.
 inline constexpr std::string_view FragmentDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
 
@@ -23,3 +25,9 @@ class EFragmentWrite : public std::runtime_error {
 // renames it over path, so path holds either its old contents or all the new ones.
 // Throws EFragmentWrite.
 void WriteFragmentFile(const std::string& path, const std::vector<std::string>& lines);
+
+// The same up to the rename: the fragment staged beside path, replaced by Commit.
+platform::StagedFile StageFragmentFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Commit of a staged fragment. Throws EFragmentWrite.
+void CommitFragmentFile(platform::StagedFile& file);

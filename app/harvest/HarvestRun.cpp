@@ -1,8 +1,10 @@
 #include "app/harvest/HarvestRun.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "app/harvest/Fragment.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 
@@ -42,7 +44,69 @@ std::string CommandFileName(std::string_view name) {
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+bool IsTagEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/'; }
+
+// True when the text holds the start tag of the element: "<Name" and a blank, ">" or "/".
+bool HoldsElement(std::string_view text, std::string_view opening, bool atEndCounts) {
+  for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1)) {
+    const std::size_t after = at + opening.size();
+    if (after == text.size() ? atEndCounts : IsTagEnd(text[after])) return true;
+  }
+  return false;
+}
+
+// True when the existing file holds a <Product> element: a project's main source.
+bool FileHoldsProduct(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  constexpr std::string_view opening = "<Product";
+  std::string window;
+  std::vector<char> buffer(1 << 16);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    window.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    if (HoldsElement(window, opening, false)) return true;
+    window.erase(0, window.size() > opening.size() ? window.size() - opening.size() : 0);
+  }
+  return HoldsElement(window, opening, true);
+}
+
+// The same file: the same text after normalising, or another name of one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+  std::error_code ignored;
+  return fs::equivalent(a, b, ignored);
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A line inside an XML comment: "--" may not stand there.
+std::string CommentSafe(std::string_view line) {
+  std::string text(line);
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) text.replace(at, 2, "- -");
+  if (!text.empty() && text.back() == '-') text += ' ';
+  return text;
+}
+
 }  // namespace
+
+EEmptyCommand::EEmptyCommand()
+    : std::runtime_error(
+          "The command to run tallow is empty. Enter the tallow command line, with \"[each_above_path]\" where the "
+          "folder goes, or click \"Find Directories\" to get the default command back.") {}
+
+bool TemplateQuotesFolder(std::string_view commandTemplate) {
+  const std::size_t at = commandTemplate.find(FolderPlaceholder);
+  if (at == std::string_view::npos) return false;
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < at; ++i)
+    if (commandTemplate[i] == '"') inQuotes = !inQuotes;
+  return inQuotes;
+}
 
 std::string ProjectWorkingFolder(std::string_view projectFileText) {
   std::string_view folder = FolderPartWithDelim(projectFileText);
@@ -131,4 +195,112 @@ void TFragmentClaims::Claim(const std::string& fragmentPath, const std::string& 
                            "\" would both be harvested into the fragment file \"" + fragmentPath + "\".");
   }
   claims_.push_back({fragmentPath, folder});
+}
+
+THarvestRun::THarvestRun(std::vector<std::string>& componentRefs, TWrite write)
+    : componentRefs_(componentRefs), write_(write) {}
+
+THarvestRun::~THarvestRun() { Discard(); }
+
+void THarvestRun::Start(bool includeUi) {
+  Discard();
+  includeUi_ = includeUi;
+  componentRefs_.clear();
+  commands_.Start(includeUi);
+  claims_.Clear();
+  failures_.clear();
+}
+
+std::string THarvestRun::BeginFolder(const std::string& folder, const std::string& projectFileText,
+                                     const std::string& prefix, const std::string& commandTemplate) {
+  folder_ = folder;
+  projectFileText_ = projectFileText;
+  commandTemplate_ = commandTemplate;
+  baseName_ = FolderBaseName(folder);
+  fragmentPath_ = FragmentPath(projectFileText, prefix, baseName_);
+  refsAtBegin_ = componentRefs_.size();
+  sawWix_ = false;
+  output_.clear();
+
+  const std::string command = HarvestCommand(commandTemplate, folder);
+  if (Trimmed(command).empty()) throw EEmptyCommand();
+  const auto refuse = [&](const std::string& what) {
+    throw EProtectedFile("The folder \"" + folder + "\" would be harvested into \"" + fragmentPath_ + "\", " + what +
+                         ". Nothing was written for it: choose another fragment prefix.");
+  };
+  const std::string projectFile = Trimmed(projectFileText);
+  if (SameFile(fragmentPath_, projectFile)) refuse("which is the project file");
+  if (includeUi_ && SameFile(fragmentPath_, ProjectFolder(projectFileText) + "UI.wxs"))
+    refuse("which is the UI.wxs that the candle and light lines include");
+  if (FileHoldsProduct(fragmentPath_)) refuse("which holds a <Product> element (a project's main source)");
+  std::error_code ignored;
+  if (std::filesystem::is_directory(fragmentPath_, ignored))
+    throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath_ + "\": " +
+                         std::make_error_code(std::errc::is_a_directory).message());
+  claims_.Claim(fragmentPath_, folder);
+  return command;
+}
+
+void THarvestRun::Observe(std::string_view line) {
+  if (!sawWix_ && HoldsElement(line, "<Wix", true)) sawWix_ = true;
+  if (output_.size() < FailureOutputLines) output_.emplace_back(line);
+}
+
+std::string THarvestRun::Line(std::string_view line, const TGuidTextSource& newGuidText) {
+  Observe(line);
+  return RewriteTallowLine(line, projectFileText_, baseName_, newGuidText, componentRefs_);
+}
+
+bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines) {
+  if (!status.Succeeded() || !sawWix_) {
+    componentRefs_.resize(refsAtBegin_);
+    const bool blank = folder_.find_first_of(" \t") != std::string::npos;
+    failures_.push_back({folder_, status.Succeeded() ? "printed no <Wix> element" : status.Text(), std::move(output_),
+                         blank && !TemplateQuotesFolder(commandTemplate_)});
+    output_.clear();
+    return false;
+  }
+  if (write_ == TWrite::kStaged)
+    staged_.push_back(StageFragmentFile(fragmentPath_, fragmentLines));
+  else
+    WriteFragmentFile(fragmentPath_, fragmentLines);
+  commands_.AddFragment(fragmentPath_);
+  return true;
+}
+
+void THarvestRun::Commit() {
+  for (platform::StagedFile& file : staged_) CommitFragmentFile(file);
+  staged_.clear();
+}
+
+void THarvestRun::Discard() noexcept { staged_.clear(); }
+
+std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) const {
+  std::vector<std::string> lines;
+  if (!failures_.empty()) {
+    lines.emplace_back("<!-- These folders were not harvested; no fragment file was written for them:");
+    for (const THarvestFailure& failure : failures_) {
+      lines.push_back("  " + CommentSafe(failure.Folder) + " (" + CommentSafe(failure.How) + "), which printed:");
+      for (const std::string& output : failure.Output) lines.push_back("    " + CommentSafe(output));
+    }
+    lines.emplace_back("-->");
+  }
+  const std::vector<std::string> summary = SummaryLines(componentRefs_, commands_, projectFileText);
+  lines.insert(lines.end(), summary.begin(), summary.end());
+  return lines;
+}
+
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures) {
+  std::vector<std::string> lines;
+  bool needsQuotes = false;
+  for (const THarvestFailure& failure : failures) {
+    const std::string first = failure.Output.empty() ? "nothing" : "\"" + failure.Output.front() + "\"";
+    lines.push_back("Not harvested: " + failure.Folder + " (" + failure.How + "); it printed " + first + ".");
+    needsQuotes = needsQuotes || failure.NeedsQuotes;
+  }
+  if (needsQuotes)
+    lines.emplace_back(
+        "A folder path with blanks reaches tallow as several arguments: put double quotes around "
+        "\"[each_above_path]\" in the tallow command.");
+  return lines;
 }

@@ -6,12 +6,20 @@
 // "Project file text" is the project file path as the user typed it (EditWXSPathFile,
 // or quarnel's --project). Paths split at the platform's delimiters (platform/Paths.h).
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+#include "platform/ConsoleRunner.h"
+#include "app/harvest/TallowLine.h"
+
 inline constexpr std::string_view DefaultTallowTemplate = "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
+// The batch program's default: the folder passed as one argument, blanks and all.
+inline constexpr std::string_view QuotedTallowTemplate = "tallow.exe -nologo -d \"[each_above_path]\"";
 inline constexpr std::string_view FolderPlaceholder = "[each_above_path]";
 inline constexpr std::string_view DefaultFragmentPrefix = "fragment_";
 
@@ -79,3 +87,100 @@ class TFragmentClaims {
   };
   std::vector<Claimed> claims_;
 };
+
+// A fragment path that names a file the harvest must never replace: the project file
+// itself, UI.wxs beside it while the UI files are included, or a file holding a <Product>.
+class EProtectedFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The command built for a folder is empty (or blank).
+class EEmptyCommand : public std::runtime_error {
+ public:
+  EEmptyCommand();
+};
+
+// True when the template puts "[each_above_path]" inside double quotes, so that a folder
+// with blanks reaches the harvester as one argument.
+bool TemplateQuotesFolder(std::string_view commandTemplate);
+
+// A folder whose harvest failed: no fragment was written for it.
+struct THarvestFailure {
+  std::string Folder;
+  std::string How;                  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element"
+  std::vector<std::string> Output;  // the first lines the harvester printed, as printed
+  bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
+};
+
+// One harvest run over a list of folders, shared by the window and the batch program.
+// For each folder: BeginFolder (the fragment path, checked before the harvester runs, and
+// the command to run), the harvester's complete lines through Observe or Line, then
+// EndFolder with how the harvester ended and the fragment's lines. A folder whose
+// harvester exits with another code than 0, is ended by a signal, or prints no <Wix>
+// element has failed: its fragment file is not written (an existing one stays as it was),
+// it is left out of the candle and light lines, and the ComponentRef lines read from its
+// output are taken out again.
+class THarvestRun {
+ public:
+  // How saved fragments reach their files: at once, or staged beside them until Commit.
+  enum class TWrite { kImmediate, kStaged };
+
+  // componentRefs receives the ComponentRef lines (the window's ComponentRefs).
+  THarvestRun(std::vector<std::string>& componentRefs, TWrite write);
+  ~THarvestRun();
+
+  // A new run: empty references, claims and failures; the fixed starts of the commands.
+  void Start(bool includeUi);
+
+  // Begins a folder with the inputs as they stand now. Returns the command to run. Throws
+  // EFragmentClash, EProtectedFile, EEmptyCommand, or EFragmentWrite for a fragment path
+  // that is a folder, before anything runs.
+  std::string BeginFolder(const std::string& folder, const std::string& projectFileText, const std::string& prefix,
+                          const std::string& commandTemplate);
+  const std::string& BaseName() const { return baseName_; }
+  const std::string& FragmentFile() const { return fragmentPath_; }
+
+  // Notes a complete line of the harvester's output (for the failure report).
+  void Observe(std::string_view line);
+  // Observe, then the line rewritten for the folder (its ComponentRef to componentRefs).
+  std::string Line(std::string_view line, const TGuidTextSource& newGuidText);
+
+  // The harvester has ended. A successful folder's lines are written (or staged) as its
+  // fragment and added to the commands: true. A failed folder is recorded: false. Throws
+  // EFragmentWrite.
+  bool EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines);
+
+  // Staged writing: renames every staged fragment into place. Throws EFragmentWrite.
+  void Commit();
+  // Staged writing: removes every staged fragment; the files beside the project stay.
+  void Discard() noexcept;
+
+  const THarvestCommands& Commands() const { return commands_; }
+  const std::vector<THarvestFailure>& Failures() const { return failures_; }
+
+  // The summary: a comment listing the failed folders with their output, when there are
+  // any, then SummaryLines.
+  std::vector<std::string> Summary(std::string_view projectFileText) const;
+
+ private:
+  std::vector<std::string>& componentRefs_;
+  TWrite write_;
+  bool includeUi_ = false;
+  THarvestCommands commands_;
+  TFragmentClaims claims_;
+  std::vector<THarvestFailure> failures_;
+  std::vector<platform::StagedFile> staged_;
+  // The folder under way.
+  std::string folder_, baseName_, fragmentPath_, projectFileText_, commandTemplate_;
+  std::size_t refsAtBegin_ = 0;
+  bool sawWix_ = false;
+  std::vector<std::string> output_;
+};
+
+// How many output lines of a failed folder the summary keeps.
+inline constexpr std::size_t FailureOutputLines = 20;
+
+// The lines the completion message adds for the failed folders: one per folder (its path,
+// how the harvester ended, the first line it printed), then the quoting hint when needed.
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures);

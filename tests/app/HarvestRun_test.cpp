@@ -251,11 +251,11 @@ TEST_F(HarvestRunTest, HarvestNotConfirmedChangesNothing) {
 TEST_F(HarvestRunTest, LinesReachTheFragmentOnceEachInTheirOrder) {
   TQuarnelForm& w = StartOnProject();
   SetFolders({project + "/Src/Bar"});
-  Type(w.EditTallow, Script("pieces.sh", "printf '<a'\nsleep 0.3\nprintf 'b/>\\n'\n"
+  Type(w.EditTallow, Script("pieces.sh", "printf '<Wix><a'\nsleep 0.3\nprintf 'b/>\\n'\n"
                                          "i=0; while [ $i -lt 150 ]; do echo \"<l$i/>\"; i=$((i+1)); done\n"
                                          "printf 'tail'\n"));
   Harvest();
-  std::string expected = Declaration + "\r\n<ab/>\r\n";
+  std::string expected = Declaration + "\r\n<Wix><ab/>\r\n";
   for (int i = 0; i < 150; ++i) expected += "<l" + std::to_string(i) + "/>\r\n";
   EXPECT_EQ(ReadFile(project + "/fragment_Bar.wxs"), expected + "tail\r\n");
 }
@@ -270,7 +270,8 @@ TEST_F(HarvestRunTest, CommandThatCannotStartStopsTheRunWithTheRunnersText) {
     Harvest();
     ASSERT_EQ(dialogs.size(), 2u) << '"' << commandTemplate << '"';
     EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
-    EXPECT_EQ(dialogs[1].Message, HarvestCommand(commandTemplate, folder) + " doesn't exist.");
+    EXPECT_EQ(dialogs[1].Message, commandTemplate.empty() ? EEmptyCommand().what()
+                                                          : HarvestCommand(commandTemplate, folder) + " doesn't exist.");
     EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
     EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
     window.reset();

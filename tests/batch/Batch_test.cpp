@@ -179,10 +179,12 @@ TEST_F(BatchRun, FolderWithBlanksIsOneArgumentOnlyWhenTheTemplateQuotesIt) {
     return Fragment("fragment_My Files.wxs");
   };
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
-  EXPECT_EQ(fragmentWith(Bin + "/quarnel_echo_args -d [each_above_path] > [each_above_name.wxs]"),
-            declaration + "[-d]\r\n[Src/My]\r\n[Files]\r\n");
-  EXPECT_EQ(fragmentWith(Bin + "/quarnel_echo_args -d \"[each_above_path]\" > [each_above_name.wxs]"),
-            declaration + "[-d]\r\n[Src/My Files]\r\n");
+  // A harvester that prints its arguments inside a <Wix> element.
+  WriteFile(project + "/args.sh", "echo '<Wix>'; for a in \"$@\"; do echo \"[$a]\"; done; echo '</Wix>'\n");
+  EXPECT_EQ(fragmentWith("sh args.sh -d [each_above_path] > [each_above_name.wxs]"),
+            declaration + "<Wix>\r\n[-d]\r\n[Src/My]\r\n[Files]\r\n</Wix>\r\n");
+  EXPECT_EQ(fragmentWith("sh args.sh -d \"[each_above_path]\" > [each_above_name.wxs]"),
+            declaration + "<Wix>\r\n[-d]\r\n[Src/My Files]\r\n</Wix>\r\n");
 }
 
 TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
@@ -195,7 +197,7 @@ TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
   const std::string missingProject = base / "Nowhere/Product.wxs";
   const std::vector<Case> cases = {
       {{}, 2, "quarnel: the option --project is missing (see quarnel --help)"},
-      {{"--project", projectFile}, 2, "quarnel: the option --source is missing (see quarnel --help)"},
+      {{"--project", projectFile}, 2, "quarnel: the option --source (or --folder) is missing (see quarnel --help)"},
       {{"--project", projectFile, "--source", ""}, 2, "quarnel: the option --source needs a folder (see quarnel --help)"},
       {{"--project", projectFile, "--source", "Src", "--template="}, 2,
        "quarnel: the option --template needs a command (see quarnel --help)"},
@@ -222,8 +224,8 @@ TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
     EXPECT_EQ(result.err, c.message + "\n");
     EXPECT_EQ(result.out, "");
   }
-  // The clash stopped the run after the first folder's fragment, which stays.
-  EXPECT_NE(Fragment("fragment_Foo.wxs").find("Source=\"Src/Foo/a.txt\""), std::string::npos);
+  // The clash stopped the run before any fragment went into place.
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
 }
 
 TEST_F(BatchRun, FragmentThatCannotBeWrittenStopsTheRun) {
@@ -234,7 +236,7 @@ TEST_F(BatchRun, FragmentThatCannotBeWrittenStopsTheRun) {
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(fs::is_regular_file(project + "/fragment_Foo.wxs"));
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
 }
 
 // quarnel's standard error as a terminal shows it: its bytes, read from the terminal's master side.
