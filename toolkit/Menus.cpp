@@ -11,7 +11,11 @@
 // ---- TMenuItem
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_unique<QAction>()) {
-  QObject::connect(action_.get(), &QAction::triggered, [this] { RunHandler([this] { Click(); }); });
+  // A checkable action turns itself over when chosen; Click decides the mark instead.
+  QObject::connect(action_.get(), &QAction::triggered, [this] {
+    action_->setChecked(checked_);
+    RunHandler([this] { Click(); });
+  });
 }
 
 TMenuItem::~TMenuItem() {
@@ -28,6 +32,17 @@ void TMenuItem::SetCaption(const std::string& caption) {
 void TMenuItem::SetEnabled(bool enabled) {
   enabled_ = enabled;
   action_->setEnabled(enabled);
+}
+
+void TMenuItem::SetChecked(bool checked) {
+  checked_ = checked;
+  action_->setCheckable(checked_ || autoCheck_);
+  action_->setChecked(checked_);
+}
+
+void TMenuItem::SetAutoCheck(bool autoCheck) {
+  autoCheck_ = autoCheck;
+  action_->setCheckable(checked_ || autoCheck_);
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -56,6 +71,7 @@ void TMenuItem::SetContainer(QWidget* container) {
 }
 
 void TMenuItem::Click() {
+  if (autoCheck_) SetChecked(!checked_);
   if (OnClick) OnClick(this);
 }
 

@@ -23,13 +23,19 @@ class TMenuItem : public TComponent {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool IsLine() const { return caption_ == "-"; }
+  // A check mark beside the caption.
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  // Choosing the item (or Click) turns Checked over before OnClick runs.
+  bool AutoCheck() const { return autoCheck_; }
+  void SetAutoCheck(bool autoCheck);
 
   void Add(TMenuItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
   TMenuItem* Parent() const { return parent_; }
 
-  // Runs OnClick, as choosing the item does.
+  // Turns Checked over when AutoCheck, then runs OnClick, as choosing the item does.
   virtual void Click();
   TNotifyEvent OnClick;
 
@@ -44,6 +50,8 @@ class TMenuItem : public TComponent {
 
   std::string caption_;
   bool enabled_ = true;
+  bool checked_ = false;
+  bool autoCheck_ = false;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
   std::unique_ptr<QMenu> submenu_;  // declared first, so that the action that opens it goes first

@@ -224,6 +224,53 @@ TEST_F(StdControlsTest, MenuBarItemsRunTheirHandlersAndTheClientAreaLiesBelowThe
   EXPECT_FALSE(open->Action()->isEnabled());
 }
 
+// An AutoCheck item turns its mark over before its handler runs; a plain item with a mark
+// keeps it when chosen, whatever Qt's checkable action would do by itself.
+TEST_F(StdControlsTest, CheckedMenuItemsShowTheirMarkAndAutoCheckTurnsItOver) {
+  auto* menu = new TMainMenu(form.get());
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("&File");
+  auto* toggled = new TMenuItem(form.get());
+  toggled->SetCaption("Toggled");
+  toggled->SetAutoCheck(true);
+  auto* fixed = new TMenuItem(form.get());
+  fixed->SetCaption("Fixed");
+  fixed->SetChecked(true);
+  menu->Items()->Add(file);
+  file->Add(toggled);
+  file->Add(fixed);
+  std::vector<bool> seen;
+  toggled->OnClick = [&](TObject*) { seen.push_back(toggled->Checked()); };
+  fixed->OnClick = [&](TObject*) { seen.push_back(fixed->Checked()); };
+  form->SetMenu(menu);
+  Show();
+
+  QMenuBar* bar = form->MenuBar();
+  const auto choose = [&](TMenuItem* item) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->Action()).center());
+    QMenu* popup = file->Action()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item->Action()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 5000));
+  };
+  EXPECT_FALSE(toggled->Checked());
+  EXPECT_TRUE(toggled->Action()->isCheckable());
+  ASSERT_NO_FATAL_FAILURE(choose(toggled));
+  EXPECT_TRUE(toggled->Checked());
+  EXPECT_TRUE(toggled->Action()->isChecked());
+  ASSERT_NO_FATAL_FAILURE(choose(toggled));
+  EXPECT_FALSE(toggled->Action()->isChecked());
+  ASSERT_NO_FATAL_FAILURE(choose(fixed));
+  EXPECT_TRUE(fixed->Checked());
+  EXPECT_TRUE(fixed->Action()->isChecked());
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  toggled->Click();
+  EXPECT_TRUE(toggled->Action()->isChecked());
+  fixed->SetChecked(false);
+  EXPECT_FALSE(fixed->Action()->isChecked());
+  EXPECT_FALSE(fixed->Action()->isCheckable());
+}
+
 TEST_F(StdControlsTest, SplitterResizesTheControlBeforeItWithinTheLimits) {
   auto* top = Add<TPanel>(form.get(), 0, 0, 400, 100);
   top->SetAlign(alTop);
