@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds QuietPeriod{100};
+
 // Runs one harvester command at a time and hands its complete lines to a handler.
 class HarvesterRunner {
  public:
@@ -35,12 +37,14 @@ class HarvesterRunner {
                    startError_ = message;
                  }}) {}
 
-  // Returns how the command ended. Throws TBatchFailure when it cannot be started.
-  platform::ExitStatus Run(const std::string& command, std::function<void(const std::string&)> onLine) {
+  // Returns how the command ended; onQuiet runs whenever no event came for a while.
+  // Throws TBatchFailure when the command cannot be started.
+  platform::ExitStatus Run(const std::string& command, std::function<void(const std::string&)> onLine,
+                           const std::function<void()>& onQuiet) {
     onLine_ = std::move(onLine);
     finished_ = false;
     runner_.Start(command, {});
-    queue_.RunUntil([this] { return finished_; });
+    while (!queue_.RunUntil([this] { return finished_; }, QuietPeriod)) onQuiet();
     if (!startError_.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError_};
     return status_;
   }
@@ -67,10 +71,14 @@ class ProgressLine {
     lines_ = 0;
     Show();
   }
-  // Shown again when 100 ms have passed since it was last shown.
+  // Shown again at most every 100 ms, and at the latest when 100 ms have passed since a
+  // line arrived that it does not show yet (through Refresh).
   void Line() {
     ++lines_;
-    if (terminal_ && Clock::now() - shownAt_ >= std::chrono::milliseconds(100)) Show();
+    Refresh();
+  }
+  void Refresh() {
+    if (terminal_ && lines_ != linesShown_ && Clock::now() - shownAt_ >= QuietPeriod) Show();
   }
   void Clear() {
     if (showing_) std::fputs("\r\033[K", stderr);
@@ -85,11 +93,12 @@ class ProgressLine {
     std::fflush(stderr);
     showing_ = true;
     shownAt_ = Clock::now();
+    linesShown_ = lines_;
   }
 
   const bool terminal_;   // standard error is a terminal
   bool showing_ = false;  // a progress line stands on it
-  std::size_t index_ = 0, count_ = 0, lines_ = 0;
+  std::size_t index_ = 0, count_ = 0, lines_ = 0, linesShown_ = 0;
   std::string folder_;
   Clock::time_point shownAt_{};
 };
@@ -163,10 +172,13 @@ class BatchHarvest {
       throw TBatchFailure{exFragmentWrite, e.what()};
     }
     std::vector<std::string> fragment{std::string(FragmentDeclaration)};
-    const platform::ExitStatus status = harvester_.Run(command, [&](const std::string& line) {
-      fragment.push_back(run_.Line(line, NewGuidText));
-      progress_.Line();
-    });
+    const platform::ExitStatus status = harvester_.Run(
+        command,
+        [&](const std::string& line) {
+          fragment.push_back(run_.Line(line, NewGuidText));
+          progress_.Line();
+        },
+        [this] { progress_.Refresh(); });
     try {
       if (!run_.EndFolder(status, fragment)) throw TBatchFailure{exHarvester, FailureText(run_.Failures().back())};
     } catch (const EFragmentWrite& e) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "app/harvest/Fragment.h"
@@ -274,6 +275,119 @@ TEST_F(BatchRun, ShowsProgressWhenStandardErrorIsATerminal) {
   EXPECT_NE(shown.find("\r\033[K[2/2] " + project + "/Src/2nd-Part: 0 lines"), std::string::npos) << shown;
   // The terminal turns each line end into CR LF.
   EXPECT_TRUE(shown.ends_with("\r\033[K" + ReplaceAll(Completion(4), "\n", "\r\n"))) << shown;
+}
+
+TEST_F(BatchRun, ProgressCountsTheLinesOfAFolderAsTheyArrive) {
+  WriteFile(project + "/slow.sh", "i=0; while [ $i -lt 6 ]; do echo '<Wix/>'; sleep 0.3; i=$((i+1)); done\n");
+  const std::string shown = StandardErrorOnATerminal({Bin + "/quarnel", "--project", projectFile, "--folder",
+                                                      project + "/Src/Foo", "--template",
+                                                      "sh " + project + "/slow.sh \"[each_above_path]\""});
+  std::size_t at = 0;
+  for (int count = 0; count <= 5; ++count) {
+    at = shown.find("[1/1] " + project + "/Src/Foo: " + std::to_string(count) + " lines", at);
+    ASSERT_NE(at, std::string::npos) << count << " lines not shown in order: " << shown;
+  }
+}
+
+// Scripts standing in for the harvester, run with the folder as one argument.
+class BatchFailures : public BatchRun {
+ protected:
+  std::string Harvester(const std::string& name, const std::string& body) {
+    WriteFile(project + "/" + name, body);
+    return "sh " + project + "/" + name + " \"[each_above_path]\"";
+  }
+  // The names, sizes and contents of everything in the project folder.
+  std::map<std::string, std::string> ProjectFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(project))
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+  }
+};
+
+TEST_F(BatchFailures, FailedHarvesterEndsTheRunWithItsOutputAndChangesNoFile) {
+  WriteFile(project + "/fragment_Foo.wxs", "fragment of an earlier run");
+  WriteFile(project + "/fragment_2nd-Part.wxs", "another one");
+  const std::string validFragment = "echo '<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">'; echo '</Wix>'\n";
+  struct Case {
+    std::string harvester, how;
+  } cases[] = {
+      {Harvester("exit3.sh", validFragment + "echo 'warning: out of luck'; exit 3\n"), "ended with exit code 3"},
+      {Harvester("killed.sh", validFragment + "kill -KILL $$\n"), "ended with signal 9 (Killed)"},
+      {Harvester("nowix.sh", "echo 'tallow: bad arguments'\n"), "printed no <Wix> element"},
+  };
+  // The last folder fails: the first one's fragment must not go into place either.
+  for (const Case& c : cases) {
+    const std::string failing = ReplaceAll(c.harvester, "\"[each_above_path]\"", "");
+    WriteFile(project + "/pick.sh", "case \"$1\" in *2nd-Part) exec " + failing + ";; esac\n" + validFragment);
+    const auto before = ProjectFiles();
+    const ProgramResult result = QuarnelFolders({"--template", "sh " + project + "/pick.sh \"[each_above_path]\""});
+    EXPECT_EQ(result.exitCode, 5) << c.how;
+    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"Src/2nd-Part\" failed: the harvester " + c.how +
+                                       "; no file was changed."))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ProjectFiles(), before) << c.how;
+  }
+  EXPECT_NE(QuarnelFolders({"--template", cases[2].harvester}).err.find("It printed:\n  tallow: bad arguments"),
+            std::string::npos);
+}
+
+TEST_F(BatchFailures, DefaultTemplateHarvestsFoldersWithBlanksAndFolderNeedsNoSource) {
+  for (const char* folder : {"Tree/App Core/bin", "Tree/R&D's (tools)/sub dir", "Tree/.hidden", "Tree/Docs"})
+    fs::create_directories(project + "/" + folder);
+  WriteFile(project + "/Tree/App Core/bin/app.exe", "app");
+  WriteFile(project + "/Tree/App Core/read me.txt", "r");
+  WriteFile(project + "/Tree/R&D's (tools)/sub dir/t&d.txt", "t");
+  WriteFile(project + "/Tree/.hidden/h.txt", "h");
+  WriteFile(project + "/Tree/Docs/guide.txt", "g");
+  WriteFile(project + "/frag_App Core.wxs", "older fragment");
+  ProgramResult result = Quarnel({"--project", projectFile, "--source", "Tree", "--prefix", "frag_"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> refs;
+  for (const std::string& line : Lines(result.out))
+    if (line.find("<ComponentRef ") != std::string::npos) refs.push_back(line);
+  EXPECT_EQ(refs.size(), 4u);  // one per folder that holds files
+  WriteFile(projectFile, ProductWithRefs(refs));
+  std::vector<std::string> listed;
+  ASSERT_NO_FATAL_FAILURE(
+      BuildInstaller(project, {"frag_App Core.wxs", "frag_R&D's (tools).wxs", "frag_Docs.wxs"}, listed));
+  const std::string tree = project + "/Tree";
+  const std::set<std::string> expected = InstalledPaths(tree, {tree + "/App Core", tree + "/R&D's (tools)", tree + "/Docs"});
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size());
+
+  result = Quarnel({"--project", projectFile, "--folder", "Tree/Docs", "--prefix", "only_"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::exists(project + "/only_Docs.wxs"));
+}
+
+TEST_F(BatchFailures, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
+  fs::create_directories(project + "/Src/Product");
+  fs::create_directories(project + "/Src/UI");
+  fs::create_directories(project + "/Src/Main");
+  WriteFile(projectFile, "<Wix><Product Id=\"*\"/></Wix>");
+  WriteFile(project + "/UI.wxs", "<Wix><Fragment/></Wix>");
+  WriteFile(project + "/p_Main.wxs", "<Wix>\n  <Product Id=\"*\" />\n</Wix>");
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"--folder", "Src/Foo", "--folder", "Src/Product", "--prefix="}, projectFile},
+      {{"--folder", "Src/Foo", "--folder", "Src/UI", "--prefix=", "--include-ui"}, project + "/UI.wxs"},
+      {{"--folder", "Src/Main", "--prefix", "p_"}, project + "/p_Main.wxs"},
+  };
+  for (const Case& c : cases) {
+    const auto before = ProjectFiles();
+    std::vector<std::string> args = {"--project", projectFile};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = Quarnel(args);
+    EXPECT_EQ(result.exitCode, 7) << c.file;
+    EXPECT_NE(result.err.find("\"" + c.file + "\""), std::string::npos) << result.err;
+    EXPECT_EQ(ProjectFiles(), before) << c.file;
+  }
+  // Without --include-ui, UI.wxs is a fragment like any other.
+  EXPECT_EQ(Quarnel({"--project", projectFile, "--folder", "Src/UI", "--prefix="}).exitCode, 0);
 }
 
 TEST(BatchProgram, HelpDocumentsEveryOption) {

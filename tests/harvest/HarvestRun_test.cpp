@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -174,3 +176,195 @@ TEST(GuidEx, TextShowsEveryField) {
 }
 
 }  // namespace
+
+namespace run_tests {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+std::string Counter() {
+  static int n = 0;
+  return "{G" + std::to_string(++n) + "}";
+}
+
+// A project folder with Product.wxs and one run over it, fragments written at once.
+class HarvestRunOver : public testing::Test {
+ protected:
+  HarvestRunOver() : project(base.Path()), projectFile(project + "/Product.wxs") {
+    WriteFile(projectFile, "<Wix><Product Id=\"*\"></Product></Wix>");
+    run.Start(false);
+  }
+  // One folder harvested with the given output and end.
+  bool Harvest(const std::string& folder, const std::vector<std::string>& output, platform::ExitStatus status,
+               const std::string& prefix = "fragment_") {
+    run.BeginFolder(folder, projectFile, prefix, std::string(QuotedTallowTemplate));
+    std::vector<std::string> lines{"<?xml?>"};
+    for (const std::string& line : output) lines.push_back(run.Line(line, Counter));
+    return run.EndFolder(status, lines);
+  }
+
+  TempFolder base;
+  std::string project, projectFile;
+  std::vector<std::string> refs;
+  THarvestRun run{refs, THarvestRun::TWrite::kImmediate};
+};
+
+const std::vector<std::string> GoodOutput = {"<Wix xmlns=\"x\">", "  <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">",
+                                             "  </Component>", "</Wix>"};
+
+TEST_F(HarvestRunOver, FolderFailsOnAnExitCodeASignalOrNoWixElement) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> output;
+    platform::ExitStatus status;
+    bool succeeds;
+    const char* how;
+  } cases[] = {
+      {"ok", GoodOutput, {0, 0}, true, ""},
+      {"warnings", {"warning: odd file", GoodOutput[0], GoodOutput[1], GoodOutput[3]}, {0, 0}, true, ""},
+      {"exit3", GoodOutput, {3, 0}, false, "exit code 3"},
+      {"killed", GoodOutput, {0, 9}, false, "signal 9 (Killed)"},
+      {"usage", {"tallow: bad arguments", "usage: tallow -d DIR"}, {0, 0}, false, "printed no <Wix> element"},
+      {"silent", {}, {0, 0}, false, "printed no <Wix> element"},
+      {"wixlike", {"<Wixture>", "<Wix"}, {0, 0}, true, ""},
+      {"notwix", {"<Wixture>"}, {0, 0}, false, "printed no <Wix> element"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t refsBefore = refs.size(), failuresBefore = run.Failures().size();
+    EXPECT_EQ(Harvest(project + "/" + c.name, c.output, c.status), c.succeeds) << c.name;
+    const std::string fragment = project + "/fragment_" + c.name + ".wxs";
+    EXPECT_EQ(fs::exists(fragment), c.succeeds) << c.name;
+    const auto components = static_cast<std::size_t>(std::count_if(c.output.begin(), c.output.end(), [](const std::string& l) {
+      return l.find("<Component ") != std::string::npos;
+    }));
+    EXPECT_EQ(refs.size(), refsBefore + (c.succeeds ? components : 0)) << c.name;
+    if (c.succeeds) continue;
+    ASSERT_EQ(run.Failures().size(), failuresBefore + 1) << c.name;
+    const THarvestFailure& failure = run.Failures().back();
+    EXPECT_EQ(failure.Folder, project + "/" + c.name);
+    EXPECT_EQ(failure.How, c.how);
+    EXPECT_EQ(failure.Output, c.output);
+  }
+  // Only the successful folders stand in the candle line.
+  EXPECT_EQ(run.Commands().CandleCommand, "candle.exe fragment_ok.wxs fragment_warnings.wxs fragment_wixlike.wxs ");
+}
+
+TEST_F(HarvestRunOver, FailedFolderLeavesAnExistingFragmentAsItWas) {
+  WriteFile(project + "/fragment_App Core.wxs", "older fragment");
+  EXPECT_FALSE(Harvest(project + "/App Core", {"tallow: bad arguments"}, {2, 0}));
+  EXPECT_EQ(ReadFile(project + "/fragment_App Core.wxs"), "older fragment");
+  for (const auto& entry : fs::directory_iterator(project))
+    EXPECT_FALSE(platform::IsStagingName(entry.path().filename().string())) << entry.path();
+}
+
+TEST_F(HarvestRunOver, FailureKeepsAtMostTwentyLinesOfOutput) {
+  std::vector<std::string> output;
+  for (int i = 0; i < 30; ++i) output.push_back("line " + std::to_string(i));
+  EXPECT_FALSE(Harvest(project + "/Many", output, {1, 0}));
+  ASSERT_EQ(run.Failures().back().Output.size(), FailureOutputLines);
+  EXPECT_EQ(run.Failures().back().Output.back(), "line 19");
+}
+
+TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
+  WriteFile(project + "/UI.wxs", "<Wix><Fragment>ui</Fragment></Wix>");
+  WriteFile(project + "/fragment_Main.wxs", "<Wix>\n<Product\nId=\"*\"/></Wix>");
+  fs::create_symlink(projectFile, project + "/Linked.wxs");
+  struct Case {
+    std::string folder, prefix;
+    bool includeUi;
+    std::string file;
+  } cases[] = {
+      {"Src/Product", "", false, projectFile},
+      {"Src/Product.1", "", false, projectFile},
+      {"Src/Linked", "", false, project + "/Linked.wxs"},
+      {"Src/UI", "", true, project + "/UI.wxs"},
+      {"Src/Main", "fragment_", false, project + "/fragment_Main.wxs"},
+  };
+  for (const Case& c : cases) {
+    run.Start(c.includeUi);
+    try {
+      run.BeginFolder(c.folder, projectFile, c.prefix, std::string(QuotedTallowTemplate));
+      ADD_FAILURE() << c.folder << " was not refused";
+    } catch (const EProtectedFile& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + c.folder + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("\"" + c.file + "\""), std::string::npos) << e.what();
+    }
+  }
+  // UI.wxs is an ordinary fragment name while the UI files are not included, and a file
+  // that only mentions products is no product.
+  run.Start(false);
+  EXPECT_NO_THROW(run.BeginFolder("Src/UI", projectFile, "", std::string(QuotedTallowTemplate)));
+  WriteFile(project + "/fragment_Refs.wxs", "<Wix><ProductRef Id=\"x\"/> <!-- Product --></Wix>");
+  EXPECT_NO_THROW(run.BeginFolder("Src/Refs", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+  EXPECT_EQ(ReadFile(projectFile), "<Wix><Product Id=\"*\"></Product></Wix>");
+}
+
+TEST_F(HarvestRunOver, BlankCommandIsRefusedBeforeAnythingRuns) {
+  for (const char* blank : {"", "   ", "\t"})
+    EXPECT_THROW(run.BeginFolder(project + "/A", projectFile, "f_", blank), EEmptyCommand) << '"' << blank << '"';
+  EXPECT_NE(std::string(EEmptyCommand().what()).find("empty"), std::string::npos);
+}
+
+TEST(HarvestRunStaged, FragmentsGoIntoPlaceOnlyAtCommit) {
+  TempFolder base;
+  const std::string project = base.Path(), projectFile = project + "/Product.wxs";
+  WriteFile(project + "/fragment_A.wxs", "old A");
+  const auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(project)) names.insert(entry.path().filename().string());
+    return names;
+  };
+  for (bool commit : {false, true}) {
+    std::vector<std::string> refs;
+    {
+      THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+      run.Start(false);
+      for (const char* folder : {"A", "B"}) {
+        run.BeginFolder(project + "/Src/" + folder, projectFile, "fragment_", std::string(QuotedTallowTemplate));
+        run.Observe("<Wix>");
+        EXPECT_TRUE(run.EndFolder({0, 0}, {"<Wix>"}));
+      }
+      EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), "old A");
+      EXPECT_FALSE(fs::exists(project + "/fragment_B.wxs"));
+      if (commit) run.Commit();
+    }
+    if (!commit) EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs"}));  // staged files removed
+  }
+  EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs", "fragment_B.wxs"}));
+  EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), "<Wix>\r\n");
+}
+
+TEST(TemplateQuotesFolder, LooksAtTheQuotesBeforeThePlaceholder) {
+  EXPECT_FALSE(TemplateQuotesFolder(DefaultTallowTemplate));
+  EXPECT_TRUE(TemplateQuotesFolder(QuotedTallowTemplate));
+  EXPECT_TRUE(TemplateQuotesFolder("tallow -d \"C:/x/[each_above_path]\""));
+  EXPECT_FALSE(TemplateQuotesFolder("tallow \"-nologo\" -d [each_above_path]"));
+  EXPECT_FALSE(TemplateQuotesFolder("tallow -nologo"));
+}
+
+TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
+  std::vector<std::string> refs;
+  THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+  run.Start(false);
+  run.BeginFolder("/src/App Core", "/p/Product.wxs", "fragment_", std::string(DefaultTallowTemplate));
+  run.Observe("tallow: bad arguments -- see --help");
+  EXPECT_FALSE(run.EndFolder({2, 0}, {}));
+  const std::vector<std::string> summary = run.Summary("/p/Product.wxs");
+  ASSERT_GE(summary.size(), 4u);
+  EXPECT_EQ(summary[0], "<!-- These folders were not harvested; no fragment file was written for them:");
+  EXPECT_EQ(summary[1], "  /src/App Core (exit code 2), which printed:");
+  EXPECT_EQ(summary[2], "    tallow: bad arguments - - see - -help");  // "--" may not stand in a comment
+  EXPECT_EQ(summary[3], "-->");
+  EXPECT_EQ(summary[4], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+  const std::vector<std::string> message = FailureMessageLines(run.Failures());
+  ASSERT_EQ(message.size(), 2u);
+  EXPECT_EQ(message[0], "Not harvested: /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
+  EXPECT_NE(message[1].find("put double quotes around \"[each_above_path]\""), std::string::npos);
+  // Without failures the summary is the plain one.
+  run.Start(false);
+  EXPECT_EQ(run.Summary("/p/Product.wxs"), SummaryLines({}, run.Commands(), "/p/Product.wxs"));
+}
+
+}  // namespace run_tests
