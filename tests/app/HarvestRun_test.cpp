@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -334,6 +335,116 @@ TEST_F(HarvestRunTest, ClosingDuringARunEndsTheChildAndSavesNoFragment) {
   platform::RegistryStore registry;
   ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Zirvane\\app_tests\\QuarnelForm\\Setting", false));
   EXPECT_EQ(registry.ReadString("EditFreqPrepend"), "closing_");
+}
+
+// Closing while thousands of lines wait to be handled: the run ends at once, without
+// working through them at the line handler's pace.
+TEST_F(HarvestRunTest, ClosingWithThousandsOfLinesQueuedEndsTheRunAtOnce) {
+  const std::string big = project + "/Src/Big";
+  fs::create_directories(big);
+  for (int i = 0; i < 5000; ++i) WriteFile(big + "/f" + std::to_string(i) + ".txt", "");
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({big});
+  Type(w.EditTallow, std::string(QuotedTallowTemplate));
+  std::chrono::steady_clock::time_point closedAt;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (w.MemoTallow->Lines().Count() > 100) {
+      closer.stop();
+      closedAt = std::chrono::steady_clock::now();
+      w.close();
+    }
+  });
+  closer.start(5);
+  Harvest();
+  const auto afterClose = std::chrono::steady_clock::now() - closedAt;
+  EXPECT_LT(afterClose, std::chrono::seconds(2)) << "the run went on after the close";
+  EXPECT_LT(w.MemoTallow->Lines().Count(), 5000);  // the queued lines were dropped
+  EXPECT_FALSE(fs::exists(project + "/fragment_Big.wxs"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.DosCommand1->IsRunning(); }, 2000));
+}
+
+// The default template passes a folder with blanks as several arguments: tallow refuses
+// them, the folder is reported and its older fragment stays; the other folders are harvested.
+TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
+  for (const char* folder : {"Tree/App Core/bin", "Tree/R&D's (tools)/sub", "Tree/.dot", "Tree/Docs"})
+    fs::create_directories(project + "/" + folder);
+  WriteFile(project + "/Tree/App Core/bin/app.exe", "a");
+  WriteFile(project + "/Tree/R&D's (tools)/sub/t.txt", "t");
+  WriteFile(project + "/Tree/Docs/guide.txt", "g");
+  WriteFile(project + "/fragment_App Core.wxs", "older fragment\r\n");
+  TQuarnelForm& w = StartOnProject();
+  Type(w.EditRipBasePath, project + "/Tree");
+  Click(w.ButtonLoadBasePathsToFragment);
+  ASSERT_EQ(w.DirPath->Lines().Count(), 3);
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtWarning);
+  const std::string& message = dialogs[1].Message;
+  EXPECT_TRUE(message.starts_with(CompletionMessage(1) + "\r\n")) << message;
+  EXPECT_NE(message.find("Not harvested: " + project + "/Tree/App Core (exit code 2); it printed \"tallow: "),
+            std::string::npos) << message;
+  EXPECT_NE(message.find("Not harvested: " + project + "/Tree/R&D's (tools) (exit code 2)"), std::string::npos);
+  EXPECT_TRUE(message.ends_with("put double quotes around \"[each_above_path]\" in the tallow command.")) << message;
+  EXPECT_EQ(ReadFile(project + "/fragment_App Core.wxs"), "older fragment\r\n");
+  EXPECT_FALSE(fs::exists(project + "/fragment_R&D's (tools).wxs"));
+  EXPECT_NE(ReadFile(project + "/fragment_Docs.wxs").find("Source=\"Tree/Docs/guide.txt\""), std::string::npos);
+  EXPECT_EQ(*ComponentRefs, std::vector<std::string>{"      <ComponentRef Id=\"Docs_component0\" />"});
+  const std::vector<std::string> memo = w.MemoTallow->Lines().ToVector();
+  EXPECT_EQ(memo[0], "<!-- These folders were not harvested; no fragment file was written for them:");
+  const auto commentEnd = std::find(memo.begin(), memo.end(), "-->");
+  EXPECT_NE(std::find(memo.begin(), commentEnd, "  " + project + "/Tree/App Core (exit code 2), which printed:"),
+            commentEnd);
+  const std::vector<std::string> summary = SummaryLines(*ComponentRefs, HarvestCommands, w.EditWXSPathFile->Text());
+  ASSERT_GE(memo.size(), summary.size());
+  EXPECT_EQ(std::vector<std::string>(memo.end() - static_cast<std::ptrdiff_t>(summary.size()), memo.end()), summary);
+  EXPECT_EQ(HarvestCommands.CandleCommand, "candle.exe fragment_Docs.wxs ");
+}
+
+TEST_F(HarvestRunTest, HarvesterThatExitsWithACodeOrIsKilledHasFailed) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar", project + "/Src/Foo"});
+  Type(w.EditTallow, Script("fails.sh", "echo '<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">'\n"
+                                        "echo '</Wix>'\n"
+                                        "case \"$1\" in *Bar) exit 3;; *) kill -KILL $$;; esac\n"));
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtWarning);
+  EXPECT_NE(dialogs[1].Message.find("/Src/Bar (exit code 3); it printed \"<Wix "), std::string::npos) << dialogs[1].Message;
+  EXPECT_NE(dialogs[1].Message.find("/Src/Foo (signal 9 (Killed))"), std::string::npos) << dialogs[1].Message;
+  EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
+}
+
+TEST_F(HarvestRunTest, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
+  fs::create_directories(project + "/Src/Product");
+  fs::create_directories(project + "/Src/UI");
+  WriteFile(projectFile, "<Wix><Product Id=\"*\"/></Wix>");
+  WriteFile(project + "/UI.wxs", "<Wix><Fragment/></Wix>");
+  WriteFile(project + "/fragment_Bar.wxs", "<Wix><Product Id=\"*\"/></Wix>");
+  struct Case {
+    std::string folder, prefix;
+    bool includeUi;
+    std::string file;
+  } cases[] = {
+      {project + "/Src/Product", "", false, projectFile},
+      {project + "/Src/UI", "", true, project + "/UI.wxs"},
+      {project + "/Src/Bar", "fragment_", false, project + "/fragment_Bar.wxs"},
+  };
+  for (const Case& c : cases) {
+    TQuarnelForm& w = StartOnProject();
+    SetFolders({c.folder});
+    Type(w.EditFreqPrepend, c.prefix);
+    w.UICheckBox->SetChecked(c.includeUi);
+    const std::string before = ReadFile(c.file);
+    Harvest();
+    ASSERT_EQ(dialogs.size(), 2u) << c.file;
+    EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+    EXPECT_NE(dialogs[1].Message.find("\"" + c.folder + "\""), std::string::npos) << dialogs[1].Message;
+    EXPECT_NE(dialogs[1].Message.find("\"" + c.file + "\""), std::string::npos) << dialogs[1].Message;
+    EXPECT_EQ(ReadFile(c.file), before);
+    window.reset();
+  }
 }
 
 }  // namespace
