@@ -316,14 +316,16 @@ TEST_F(BatchFailures, FailedHarvesterEndsTheRunWithItsOutputAndChangesNoFile) {
       {Harvester("killed.sh", validFragment + "kill -KILL $$\n"), "ended with signal 9 (Killed)"},
       {Harvester("nowix.sh", "echo 'tallow: bad arguments'\n"), "printed no <Wix> element"},
   };
-  // The last folder fails: the first one's fragment must not go into place either.
+  // The third of three folders fails: the first two fragments must not go into place either.
+  fs::create_directories(project + "/Src/Third");
   for (const Case& c : cases) {
     const std::string failing = ReplaceAll(c.harvester, "\"[each_above_path]\"", "");
-    WriteFile(project + "/pick.sh", "case \"$1\" in *2nd-Part) exec " + failing + ";; esac\n" + validFragment);
+    WriteFile(project + "/pick.sh", "case \"$1\" in *Third) exec " + failing + ";; esac\n" + validFragment);
     const auto before = ProjectFiles();
-    const ProgramResult result = QuarnelFolders({"--template", "sh " + project + "/pick.sh \"[each_above_path]\""});
+    const ProgramResult result =
+        QuarnelFolders({"--folder", "Src/Third", "--template", "sh " + project + "/pick.sh \"[each_above_path]\""});
     EXPECT_EQ(result.exitCode, 5) << c.how;
-    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"Src/2nd-Part\" failed: the harvester " + c.how +
+    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"Src/Third\" failed: the harvester " + c.how +
                                        "; no file was changed."))
         << result.err;
     EXPECT_EQ(result.out, "");
