@@ -114,6 +114,20 @@ std::string ReadMePath(const std::string& programPath) {
   return path + ".rtf";
 }
 
+std::string ReadMeOpenError(const std::string& path, platform::ShellOpenOutcome outcome) {
+  if (outcome == platform::ShellOpenOutcome::FileMissing)
+    return "Cannot open the Read Me: the file \"" + path + "\" does not exist.";
+  return "Cannot open the Read Me: no program could open the file \"" + path + "\".";
+}
+
+// The opener may answer from a thread of its own: the box is shown on the main thread.
+void OpenReadMe(const std::string& path) {
+  ShellOpen(path, "", "", SW_SHOW, [path](platform::ShellOpenOutcome outcome) {
+    if (outcome == platform::ShellOpenOutcome::Opened) return;
+    QueueOnMainThread([path, outcome] { ShowErrorBox(ReadMeOpenError(path, outcome)); });
+  });
+}
+
 std::string AboutText(const std::string& programPath) {
   return "Quarnel (for WiX) v: " + FileVersionText(programPath) + "\r\n" + std::string(MakerWebAddress) + " ";
 }
@@ -322,7 +336,7 @@ void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(Defaul
 
 void TQuarnelForm::Exit1Click(TObject*) { Close(); }
 
-void TQuarnelForm::ReadMe1Click(TObject*) { ShellOpen(ReadMePath(ProgramPath()), "", "", SW_SHOW); }
+void TQuarnelForm::ReadMe1Click(TObject*) { OpenReadMe(ReadMePath(ProgramPath())); }
 
 void TQuarnelForm::About1Click(TObject*) {
   ShowColouredMessage(AboutText(ProgramPath()), TMsgDlgType::mtInformation, mbOK, Color());
@@ -353,6 +367,7 @@ void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
   DirPath->Lines().Clear();
   const int count = FolderListCount();
   for (int i = 0; i < count; ++i) DirPath->Lines().Add(NextFolderListItem());
+  DirPath->SetSelStart(0);  // the list shows its first folder, not the last one added
 }
 
 // ---- the rewriting of tallow's lines

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/harvest/HarvestRun.h"
+#include "platform/ShellOpen.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DosCommand.h"
 #include "toolkit/ExtCtrls.h"
@@ -28,6 +29,12 @@ inline constexpr TColor InvalidYellow = clYellow;
 // The read-me document: the program path with its extension (from the last dot of the
 // file name on) replaced by ".rtf".
 std::string ReadMePath(const std::string& programPath);
+// The error box's text when the read-me document could not be opened: it names the file.
+std::string ReadMeOpenError(const std::string& path, platform::ShellOpenOutcome outcome);
+// Opens the read-me document through the desktop. When the file is missing, or no program
+// could open it, the standard error box says so, once the opener has answered.
+void OpenReadMe(const std::string& path);
+
 // The About message for the program file.
 std::string AboutText(const std::string& programPath);
 

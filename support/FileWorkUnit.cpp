@@ -1,5 +1,6 @@
 #include "support/FileWorkUnit.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/FolderSearch.h"
@@ -22,8 +23,9 @@ FolderList& TheFolderList() {
 
 }  // namespace
 
-void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) {
-  platform::ShellOpenFile(file, parameters, folder, showMode);
+void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder, int showMode,
+               platform::ShellOpenDone done) {
+  platform::ShellOpenFile(file, parameters, folder, showMode, std::move(done));
 }
 
 void ListSubfolders(const std::string& folder) {

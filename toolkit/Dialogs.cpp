@@ -1,6 +1,6 @@
 #include "toolkit/Dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,8 +8,10 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
+#include "toolkit/Forms.h"
 #include "toolkit/Graphics.h"
 
 namespace {
@@ -33,20 +35,6 @@ constexpr ButtonInfo kButtons[] = {
     {mbNoToAll, "N&o to All", mrNoToAll, QMessageBox::NoRole},
     {mbYesToAll, "Yes to &All", mrYesToAll, QMessageBox::YesRole}, {mbHelp, "&Help", mrNone, QMessageBox::HelpRole},
 };
-// The platform's dialog breaks a line only where it would pass half the screen's width;
-// Qt's breaks much earlier. The label is given the room its longest line needs, up to that.
-void KeepLinesWhole(QMessageBox& box, const std::string& message) {
-  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  if (!label) return;
-  const QFontMetrics metrics(label->font());
-  int widest = 0;
-  for (const QString& line : QString::fromStdString(message).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  const QScreen* screen = box.screen();
-  const int halfScreen = screen ? screen->availableGeometry().width() / 2 : widest;
-  label->setMinimumWidth(std::min(widest + 1, halfScreen));
-}
-
 }  // namespace
 
 std::string DialogTitle(TMsgDlgType kind) {
@@ -57,38 +45,69 @@ std::string DialogTitle(TMsgDlgType kind) {
     case TMsgDlgType::mtConfirmation: return "Confirm";
     case TMsgDlgType::mtCustom: break;
   }
-  std::string app = QCoreApplication::applicationName().toStdString();
-  return app;
+  return QCoreApplication::applicationName().toStdString();
 }
 
 void SetDialogHook(TDialogHook hook) { Hook() = std::move(hook); }
 
+TForm* DialogOwner() {
+  if (TForm* active = ActiveForm()) return active;
+  if (Application && Application->MainForm() && Application->MainForm()->isVisible()) return Application->MainForm();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible()) return form;
+  return nullptr;
+}
+
+int MessageLabelWidth(const std::string& message, const QFont& font, int screenWidth) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : QString::fromStdString(message).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return std::min(widest + 1, screenWidth / 2);
+}
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
+  TForm* owner = DialogOwner();
+  auto box = std::make_unique<QMessageBox>(owner);
+  // A title and a close button, as the platform's message box has: no minimise or maximise.
+  box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  box->setFont(owner ? owner->Font().ToQFont() : TFont().ToQFont());
+  box->setWindowTitle(QString::fromStdString(info.Title));
+  box->setText(QString::fromStdString(info.Message));
+  switch (info.Kind) {
+    case TMsgDlgType::mtWarning: box->setIcon(QMessageBox::Warning); break;
+    case TMsgDlgType::mtError: box->setIcon(QMessageBox::Critical); break;
+    case TMsgDlgType::mtInformation: box->setIcon(QMessageBox::Information); break;
+    case TMsgDlgType::mtConfirmation: box->setIcon(QMessageBox::Question); break;
+    case TMsgDlgType::mtCustom: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Window, ToQColor(info.Colour));
+  box->setPalette(pal);
+  box->setAutoFillBackground(true);
+  QPushButton* first = nullptr;
+  auto add = [&](const QString& text, QMessageBox::ButtonRole role, int result) {
+    QPushButton* button = box->addButton(text, role);
+    button->setProperty("result", result);
+    if (!first) first = button;
+  };
+  for (const ButtonInfo& b : kButtons)
+    if (info.Buttons & b.Button) add(QString::fromUtf8(b.Text), b.Role, b.Result);
+  if (!first) add(QStringLiteral("OK"), QMessageBox::AcceptRole, mrOk);
+  box->setDefaultButton(first);
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : INT_MAX;
+    label->setMinimumWidth(MessageLabelWidth(info.Message, label->font(), screenWidth));
+  }
+  return box;
+}
+
 int MessageDlg(const std::string& message, TMsgDlgType kind, TMsgDlgButtons buttons, TColor colour) {
   TDialogInfo info{DialogTitle(kind), message, kind, buttons, colour};
   if (Hook()) return Hook()(info);
-
-  QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(info.Title));
-  box.setText(QString::fromStdString(message));
-  switch (kind) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
-  }
-  QPalette pal = box.palette();
-  pal.setColor(QPalette::Window, ToQColor(colour));
-  box.setPalette(pal);
-  box.setAutoFillBackground(true);
-  std::vector<std::pair<QAbstractButton*, int>> results;
-  for (const ButtonInfo& b : kButtons)
-    if (buttons & b.Button) results.emplace_back(box.addButton(QString::fromUtf8(b.Text), b.Role), b.Result);
-  if (results.empty()) results.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
-  box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
-  KeepLinesWhole(box, message);
-  box.exec();
-  for (auto& [button, result] : results)
-    if (box.clickedButton() == button) return result;
+  std::unique_ptr<QMessageBox> box = CreateMessageBox(info);
+  box->exec();
+  if (QAbstractButton* clicked = box->clickedButton()) return clicked->property("result").toInt();
   return buttons & mbCancel ? mrCancel : mrNone;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/Menus.h"
@@ -82,7 +83,7 @@ void TForm::resizeEvent(QResizeEvent* e) {
 void TForm::FontChanged() {
   TWinControl::FontChanged();
   if (menuBar_) {
-    menuBar_->setFont(Font().ToQFont());
+    SetMenuFont(menuBar_, Font().ToQFont());
     PlaceMenuBar();
     Realign();
   }
@@ -160,15 +161,19 @@ TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
   // keeps the designed texts within their designed sizes.
   if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")))
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Condensed")));
+  // Every widget, menus, dialogs and tips included, then starts in a form's designed
+  // font, not in the desktop's larger default.
+  QApplication::setFont(TFont().ToQFont());
 }
 
 TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+// Only the name: a display name would be appended by Qt to every window's title, where
+// the forms and dialogs show exactly their own captions.
 void TApplication::SetTitle(const std::string& t) {
   title_ = t;
-  QApplication::setApplicationDisplayName(QString::fromStdString(t));
   QApplication::setApplicationName(QString::fromStdString(t));
 }
 
@@ -240,4 +245,10 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (...) {
     ShowErrorBox("Unknown error");
   }
+}
+
+void QueueOnMainThread(std::function<void()> task) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(app, [task = std::move(task)] { RunHandler(task); }, Qt::QueuedConnection);
 }

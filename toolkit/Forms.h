@@ -126,3 +126,8 @@ std::vector<TRect> ScreenRects();
 // crosses the event loop. TApplication::Guard is the same guard.
 void RunHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
+
+// Runs a task on the main thread, through the same guard, once the event loop has
+// handled what is pending; callable from any thread. Without a Qt application the task
+// is dropped.
+void QueueOnMainThread(std::function<void()> task);

@@ -8,6 +8,12 @@
 
 #include "toolkit/Forms.h"
 
+void SetMenuFont(QWidget* container, const QFont& font) {
+  container->setFont(font);
+  for (QAction* action : container->actions())
+    if (QMenu* menu = action->menu()) SetMenuFont(menu, font);
+}
+
 // ---- TMenuItem
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_unique<QAction>()) {
@@ -26,7 +32,8 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const std::string& caption) {
   caption_ = caption;
   action_->setSeparator(IsLine());
-  action_->setText(QString::fromStdString(caption));
+  // A styled menu draws a separator's text beside its line.
+  action_->setText(IsLine() ? QString() : QString::fromStdString(caption));
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
@@ -51,10 +58,14 @@ void TMenuItem::Add(TMenuItem* item) {
   items_.push_back(item);
   if (!container_ && !isRoot_) {
     submenu_ = std::make_unique<QMenu>();
+    if (parent_ && parent_->container_) submenu_->setFont(parent_->container_->font());
     action_->setMenu(submenu_.get());
     container_ = submenu_.get();
   }
-  if (container_) container_->addAction(item->action_.get());
+  if (container_) {
+    container_->addAction(item->action_.get());
+    if (item->submenu_) SetMenuFont(item->submenu_.get(), container_->font());
+  }
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -68,6 +79,7 @@ void TMenuItem::Remove(TMenuItem* item) {
 void TMenuItem::SetContainer(QWidget* container) {
   container_ = container;
   for (TMenuItem* item : items_) container_->addAction(item->action_.get());
+  SetMenuFont(container_, container_->font());
 }
 
 void TMenuItem::Click() {

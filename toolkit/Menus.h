@@ -7,12 +7,17 @@
 #include "toolkit/Component.h"
 
 class QAction;
+class QFont;
 class QMenu;
 class QMenuBar;
 class QWidget;
 
+// Shows a menu bar or menu, and every submenu under it, in the font.
+void SetMenuFont(QWidget* container, const QFont& font);
+
 // One menu entry. An item with items of its own opens a submenu; the caption "-" makes
-// a separator line; an ampersand marks the access key.
+// a separator line, which shows no text; an ampersand marks the access key. A submenu
+// takes the font of the menu or bar that shows its item.
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* owner = nullptr);

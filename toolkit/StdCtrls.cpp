@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "toolkit/Forms.h"
 
 namespace {
@@ -191,6 +193,15 @@ void TMemo::SetWordWrap(bool v) {
 
 bool TMemo::ReadOnly() const { return edit_->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { edit_->setReadOnly(v); }
+
+int TMemo::SelStart() const { return edit_->textCursor().position(); }
+
+void TMemo::SetSelStart(int position) {
+  QTextCursor cursor(edit_->document());
+  cursor.setPosition(std::clamp(position, 0, edit_->document()->characterCount() - 1));
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
+}
 
 // ---- TButton
 

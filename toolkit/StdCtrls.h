@@ -127,6 +127,10 @@ class TMemo : public TCustomEditControl {
   void SetWordWrap(bool v);
   bool ReadOnly() const;
   void SetReadOnly(bool v);
+  // The caret's place in characters from the start of the text. Setting it drops the
+  // selection and scrolls the caret into view.
+  int SelStart() const;
+  void SetSelStart(int position);
 
  private:
   QPlainTextEdit* edit_;

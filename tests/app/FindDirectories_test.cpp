@@ -1,4 +1,7 @@
 // "Find Directories" on real temporary trees, clicked as a user clicks it.
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -106,6 +109,23 @@ TEST_F(FindDirectoriesTest, SecondClickGivesTheSameListAndDropsTheUsersEdits) {
   ASSERT_EQ(w.DirPath->Lines().Count(), 4);
   Click(w.ButtonLoadBasePathsToFragment);
   EXPECT_EQ(w.DirPath->Lines().ToVector(), first);
+}
+
+// More folders than the list shows, with names wider than it: the list opens at its
+// first folder, scrolled neither down nor right, with the caret at the start.
+TEST_F(FindDirectoriesTest, LongListShowsItsFirstFolderWithTheCaretAtTheStart) {
+  for (int i = 0; i < 40; ++i)
+    fs::create_directories(work / ("src/Folder " + std::to_string(i) + " " + std::string(90, 'w')));
+  TQuarnelForm& w = StartWith(work / "project/Product.wxs", work / "src");
+  Click(w.ButtonLoadBasePathsToFragment);
+  ASSERT_EQ(w.DirPath->Lines().Count(), 43);
+  auto* list = static_cast<QPlainTextEdit*>(w.DirPath->Widget());
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+  ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(list->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+  EXPECT_EQ(w.DirPath->SelStart(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // start, the menu, the splitter and the tab order.
 #include <sys/stat.h>
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <map>
@@ -188,7 +191,61 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   ASSERT_EQ(w.Help1->Count(), 3);
   EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");
   EXPECT_TRUE(w.Help1->Items(1)->Action()->isSeparator());
+  EXPECT_EQ(w.Help1->Items(1)->Action()->text(), "");  // a line, without the "-" beside it
   EXPECT_EQ(w.Help1->Items(2)->Caption(), "&About");
+}
+
+// The window's and the dialogs' titles are their own texts: no application name is added
+// to them (Qt adds a display name, when one is set, to every title it hands the window
+// system).
+TEST_F(MainWindowTest, TitlesAreExactlyTheDesignedTexts) {
+  const std::string savedTitle = Application->Title();
+  Application->SetTitle("Quarnel");
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Quarnel for WiX");
+  EXPECT_EQ(w.windowHandle()->title().toStdString(), "Quarnel for WiX");
+  QCoreApplication::setApplicationName(QStringLiteral("probe"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "probe") << "a display name is set";
+  Application->SetTitle(savedTitle);
+
+  answer = [](const TDialogInfo&) { return mrNo; };
+  Click(w.ButtonTallow);
+  ChooseMenu({"&Help", "&About"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.size() == 2; }, 5000));
+  ShowErrorBox("Something failed");
+  ASSERT_EQ(dialogs.size(), 3u);
+  const char* const titles[] = {"Confirm", "Information", "Error"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(dialogs[i].Title, titles[i]);
+    EXPECT_EQ(CreateMessageBox(dialogs[i])->windowTitle().toStdString(), titles[i]);
+  }
+}
+
+// Menus and dialogs are shown in the window's font; a message line of the window's texts
+// breaks only where the text breaks, on a screen 1280 pixels wide.
+TEST_F(MainWindowTest, MenusAndDialogsUseTheWindowsFont) {
+  TQuarnelForm& w = Start();
+  const QFont font = w.Font().ToQFont();
+  const std::string face = font.toString().toStdString();
+  EXPECT_EQ(w.MenuBar()->font().toString().toStdString(), face);
+  for (TMenuItem* item : {w.File1, w.Help1}) {
+    ASSERT_NE(item->Action()->menu(), nullptr);
+    EXPECT_EQ(item->Action()->menu()->font().toString().toStdString(), face) << item->Caption();
+  }
+
+  const TDialogInfo completion{"Information", CompletionMessage(24), TMsgDlgType::mtInformation, mbOK, w.Color()};
+  std::unique_ptr<QMessageBox> box = CreateMessageBox(completion);
+  EXPECT_EQ(box->font().toString().toStdString(), face);
+  auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->font().toString().toStdString(), face);
+  const int width = MessageLabelWidth(completion.Message, label->font(), 1280);
+  EXPECT_LT(width, 640);
+  label->setWordWrap(true);  // as the box does to a text wider than it likes
+  const int unbroken = label->heightForWidth(100000);
+  EXPECT_GE(unbroken, 4 * QFontMetrics(font).height());
+  EXPECT_EQ(label->heightForWidth(width), unbroken);
+  EXPECT_GT(label->heightForWidth(width * 2 / 3), unbroken);  // narrower, its lines would break
 }
 
 TEST_F(MainWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrder) {
@@ -407,19 +464,67 @@ TEST(ReadMePathTest, OnlyTheExtensionOfTheFileNameChanges) {
   EXPECT_EQ(ReadMePath("QuarnelGui"), "QuarnelGui.rtf");
 }
 
-// The desktop's opener is given the document beside the program: a stand-in opener on
-// PATH records what it was asked to open.
-TEST_F(MainWindowTest, ReadMeOpensTheDocumentBesideTheProgram) {
+// A stand-in for the desktop's opener on PATH: it records what it was asked to open, then
+// ends with the given status.
+class ReadMeTest : public MainWindowTest {
+ protected:
+  void Opener(int status) {
+    const std::string opener = bin / "xdg-open";
+    WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record +
+                          "'\nexit " + std::to_string(status) + "\n");
+    chmod(opener.c_str(), 0755);
+  }
+  bool WaitForDialog() {
+    return QTest::qWaitFor([&] { return !dialogs.empty(); }, 10000);
+  }
+
   TempFolder bin;
-  const std::string opener = bin / "xdg-open", record = bin / "opened.txt";
-  WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record + "'\n");
-  chmod(opener.c_str(), 0755);
-  ScopedEnv path("PATH", bin.Path() + ":/usr/bin:/bin");
+  const std::string record = bin / "opened.txt";
+  const std::string document = std::string(QUARNEL_BIN_DIR) + "/app_tests.rtf";
+  ScopedEnv path_{"PATH", bin.Path() + ":/usr/bin:/bin"};
+};
+
+TEST_F(ReadMeTest, OpensTheDocumentBesideTheProgram) {
+  Opener(0);
   Start();
   ChooseMenu({"&Help", "Get started \"Read Me\""});
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(record); }, 10000));
-  EXPECT_EQ(ReadFile(record), std::string(QUARNEL_BIN_DIR) + "/app_tests.rtf");
+  EXPECT_EQ(ReadFile(record), document);
   EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ReadMeTest, OpenerThatFailsGivesAnErrorBoxNamingTheFile) {
+  Opener(3);  // xdg-open's status when no program opens the file
+  Start();
+  ChooseMenu({"&Help", "Get started \"Read Me\""});
+  ASSERT_TRUE(WaitForDialog());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs[0].Title, "Error");
+  EXPECT_EQ(dialogs[0].Message, "Cannot open the Read Me: no program could open the file \"" + document + "\".");
+  EXPECT_EQ(ReadFile(record), document);
+}
+
+TEST_F(ReadMeTest, NoOpenerGivesTheSameErrorBox) {
+  ScopedEnv nowhere("PATH", config.Path());
+  Start();
+  ChooseMenu({"&Help", "Get started \"Read Me\""});
+  ASSERT_TRUE(WaitForDialog());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Message, "Cannot open the Read Me: no program could open the file \"" + document + "\".");
+}
+
+// The program's own document is there: a missing one is asked for by its path.
+TEST_F(ReadMeTest, MissingDocumentGivesAnErrorBoxSayingSo) {
+  Opener(0);
+  Start();
+  const std::string missing = config / "QuarnelGui.rtf";
+  OpenReadMe(missing);
+  ASSERT_TRUE(WaitForDialog());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs[0].Message, "Cannot open the Read Me: the file \"" + missing + "\" does not exist.");
+  EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 TEST(ReadMeDocumentTest, TheBuildPutsTheGuideBesideTheProgram) {

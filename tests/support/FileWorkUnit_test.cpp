@@ -93,6 +93,7 @@ TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
   setenv("PATH", (bin.Path() + ":" + savedPath).c_str(), 1);
 
   const std::string file = work / (std::string(100, 'r') + " $(touch pwned); \"quoted\" 'it'.rtf");
+  WriteFile(file, "{\\rtf1 }");
   ShellOpen(file, "", work.Path(), 5);
   setenv("PATH", savedPath.c_str(), 1);
 
