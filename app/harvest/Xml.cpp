@@ -1,30 +1,36 @@
 #include "app/harvest/Xml.h"
 
+#include <array>
+
 namespace {
 
-std::string_view EscapeOf(char c) {
-  switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\'': return "&apos;";
-    case '\t': return "&#x9;";
-    case '\n': return "&#xA;";
-    case '\r': return "&#xD;";
-    default: return {};
-  }
-}
+// The escape of each byte; empty for a byte that stands as it is.
+constexpr std::array<std::string_view, 256> Escapes = [] {
+  std::array<std::string_view, 256> table{};
+  table['&'] = "&amp;";
+  table['<'] = "&lt;";
+  table['>'] = "&gt;";
+  table['"'] = "&quot;";
+  table['\''] = "&apos;";
+  table['\t'] = "&#x9;";
+  table['\n'] = "&#xA;";
+  table['\r'] = "&#xD;";
+  return table;
+}();
 
 }  // namespace
 
 void AppendXmlEscaped(std::string& out, std::string_view text) {
-  static constexpr char special[] = "&<>\"'\t\n\r";
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find_first_of(std::string_view(special, sizeof special - 1), from)) != std::string_view::npos;
-       from = at + 1)
-    out.append(text.substr(from, at - from)).append(EscapeOf(text[at]));
-  out.append(text.substr(from));
+  // One pass over the text; the runs between escaped bytes are appended whole.
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* p = run; p != end; ++p) {
+    const std::string_view escape = Escapes[static_cast<unsigned char>(*p)];
+    if (escape.empty()) continue;
+    out.append(run, p).append(escape);
+    run = p + 1;
+  }
+  out.append(run, end);
 }
 
 std::string XmlEscaped(std::string_view text) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <deque>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +34,13 @@ struct HarvestError {
   std::string message;
 };
 
+// The entries of one folder: their names one after another in one block, and views of
+// them by kind, sorted. One is kept per depth of the walk and reused, so that the walk
+// allocates only while its folders grow.
 struct Entries {
-  std::vector<std::string> folders, files;
+  std::string names;
+  std::vector<std::uint32_t> folderStarts, fileStarts;  // offsets of NUL-ended names
+  std::vector<std::string_view> folders, files;
 };
 
 enum class Kind { kFolder, kFile, kOther };
@@ -58,22 +66,35 @@ Kind KindOf(int folderFd, const dirent& entry) {
   throw HarvestError{"tallow: cannot read the folder \"" + path + "\": " + std::strerror(errno)};
 }
 
+void Views(const std::string& names, const std::vector<std::uint32_t>& starts, std::vector<std::string_view>& views) {
+  views.clear();
+  for (const std::uint32_t start : starts) views.emplace_back(names.c_str() + start);
+  std::sort(views.begin(), views.end());
+}
+
 // Reads and sorts the entries of an open folder; takes over the descriptor.
-Entries ReadEntries(int folderFd, const std::string& path) {
+void ReadEntries(int folderFd, const std::string& path, Entries& entries) {
   DIR* folder = ::fdopendir(folderFd);
   if (!folder) {
     ::close(folderFd);
     FailOn(path);
   }
-  Entries entries;
+  entries.names.clear();
+  entries.folderStarts.clear();
+  entries.fileStarts.clear();
   errno = 0;
   while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    std::vector<std::uint32_t>* starts = nullptr;
     switch (KindOf(::dirfd(folder), *entry)) {
-      case Kind::kFolder: entries.folders.emplace_back(name); break;
-      case Kind::kFile: entries.files.emplace_back(name); break;
+      case Kind::kFolder: starts = &entries.folderStarts; break;
+      case Kind::kFile: starts = &entries.fileStarts; break;
       case Kind::kOther: break;
+    }
+    if (starts) {
+      starts->push_back(static_cast<std::uint32_t>(entries.names.size()));
+      entries.names.append(name, std::strlen(name) + 1);
     }
     errno = 0;
   }
@@ -83,22 +104,26 @@ Entries ReadEntries(int folderFd, const std::string& path) {
     errno = readError;
     FailOn(path);
   }
-  std::sort(entries.folders.begin(), entries.folders.end());
-  std::sort(entries.files.begin(), entries.files.end());
-  return entries;
+  Views(entries.names, entries.folderStarts, entries.folders);
+  Views(entries.names, entries.fileStarts, entries.files);
 }
 
 struct WriteError {};
 
 // Writes the text to standard output and empties it.
 void Flush(std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) throw WriteError{};
+  for (std::string_view rest = text; !rest.empty();) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw WriteError{};
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
   text.clear();
 }
 
 // Prints the source as it walks, in pieces of about this size, so that a reader can start
 // on the first folders while later ones are read.
-constexpr std::size_t PieceSize = 1 << 16;
+constexpr std::size_t PieceSize = 1 << 18;
 
 class SourceWriter {
  public:
@@ -110,8 +135,10 @@ class SourceWriter {
     out_ += "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">\n";
     out_ += "    <Fragment>\n";
     out_ += "        <DirectoryRef Id=\"TARGETDIR\">\n";
-    const std::size_t split = path.find_last_of('/');
-    Folder(fd, path, XmlEscaped(path), std::string_view(path).substr(split + 1), 3);
+    path_ = path;
+    escapedPath_ = XmlEscaped(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    Folder(fd, name, 3, 0);
     out_ += "        </DirectoryRef>\n";
     out_ += "    </Fragment>\n";
     out_ += "</Wix>\n";
@@ -119,44 +146,69 @@ class SourceWriter {
 
  private:
   void Indent(int level) { out_.append(static_cast<std::size_t>(level) * 4, ' '); }
+  void Number(unsigned n) {
+    char digits[16];
+    out_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+  Entries& AtDepth(std::size_t depth) {
+    if (depth == levels_.size()) levels_.emplace_back();
+    return levels_[depth];
+  }
 
-  // One folder, opened as folderFd; escapedPath is its absolute path escaped for XML.
-  void Folder(int folderFd, const std::string& path, const std::string& escapedPath, std::string_view name, int level) {
-    const Entries entries = ReadEntries(folderFd, path);
+  // One folder, opened as folderFd, at path_ (escapedPath_ escaped for XML).
+  void Folder(int folderFd, std::string_view name, int level, std::size_t depth) {
+    Entries& entries = AtDepth(depth);
+    ReadEntries(folderFd, path_, entries);
     Indent(level);
-    out_ += "<Directory Id=\"directory" + std::to_string(directories_++) + "\" Name=\"";
+    out_ += "<Directory Id=\"directory";
+    Number(directories_++);
+    out_ += "\" Name=\"";
     AppendXmlEscaped(out_, name);
     out_ += "\">\n";
-    if (!entries.files.empty()) Component(entries.files, escapedPath, level + 1);
-    for (const std::string& sub : entries.folders) {
-      const std::string subPath = path + "/" + sub;
-      const int fd = ::open(subPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) FailOn(subPath);
-      Folder(fd, subPath, escapedPath + "/" + XmlEscaped(sub), sub, level + 1);
+    if (!entries.files.empty()) Component(entries.files, level + 1);
+    for (const std::string_view sub : entries.folders) {
+      const std::size_t pathSize = path_.size(), escapedSize = escapedPath_.size();
+      path_.append(1, '/').append(sub);
+      escapedPath_ += '/';
+      AppendXmlEscaped(escapedPath_, sub);
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) FailOn(path_);
+      Folder(fd, sub, level + 1, depth + 1);
+      path_.resize(pathSize);
+      escapedPath_.resize(escapedSize);
     }
     Indent(level);
     out_ += "</Directory>\n";
     if (out_.size() >= PieceSize) Flush(out_);
   }
 
-  void Component(const std::vector<std::string>& files, const std::string& escapedFolder, int level) {
+  void Component(const std::vector<std::string_view>& files, int level) {
     Indent(level);
-    out_ += "<Component Id=\"component" + std::to_string(components_++) + "\" Guid=\"PUT-GUID-HERE\">\n";
-    for (const std::string& file : files) {
+    out_ += "<Component Id=\"component";
+    Number(components_++);
+    out_ += "\" Guid=\"PUT-GUID-HERE\">\n";
+    for (const std::string_view file : files) {
       Indent(level + 1);
-      out_ += "<File Id=\"file" + std::to_string(files_++) + "\" Name=\"";
+      out_ += "<File Id=\"file";
+      Number(files_++);
+      out_ += "\" Name=\"";
+      const std::size_t nameAt = out_.size();
       AppendXmlEscaped(out_, file);
+      const std::size_t nameSize = out_.size() - nameAt;
       out_ += "\" Source=\"";
-      out_ += escapedFolder;
+      out_ += escapedPath_;
       out_ += '/';
-      AppendXmlEscaped(out_, file);
+      out_.append(out_, nameAt, nameSize);  // the name as escaped above
       out_ += "\" />\n";
+      if (out_.size() >= PieceSize) Flush(out_);
     }
     Indent(level);
     out_ += "</Component>\n";
   }
 
   std::string& out_;
+  std::string path_, escapedPath_;  // the folder under way
+  std::deque<Entries> levels_;      // by depth; a deque keeps each in place as it grows
   unsigned directories_ = 0, components_ = 0, files_ = 0;
 };
 
@@ -195,9 +247,7 @@ int main(int argc, char** argv) {
   try {
     SourceWriter(out).Tree(AbsoluteFolder(options.folder));
     Flush(out);
-    if (std::fflush(stdout) != 0) throw WriteError{};
   } catch (const HarvestError& e) {
-    std::fflush(stdout);
     std::fprintf(stderr, "%s\n", e.message.c_str());
     return 1;
   } catch (const WriteError&) {

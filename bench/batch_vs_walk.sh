@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times quarnel against tree_walk, a plain walk of the same tree that writes the same
+# number of bytes (one padded line per entry, one synced file per first-level folder), on
+# trees of 10,000 and 100,000 files in 10 first-level folders (two with blanks), and with
+# --large also 1,000,000 files. Runs are alternated in pairs (the order swapped every
+# round); prints each pair, the median ratio quarnel / walk and quarnel's peak memory.
+#   bench/batch_vs_walk.sh [--rounds N] [--large] [--sizes "N..."] [-- quarnel options]
+# The trees are made once under $QUARNEL_TREES (default /tmp/quarnel-trees) and kept;
+# QUARNEL_BIN is the folder of quarnel, tallow and tree_walk.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${QUARNEL_BIN:-$root/build/normal/bin}
+trees=${QUARNEL_TREES:-/tmp/quarnel-trees}
+rounds=5
+sizes="10000 100000"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --large) sizes="$sizes 1000000"; shift ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "batch_vs_walk: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+options=("$@")
+for program in quarnel tallow tree_walk; do
+  [ -x "$bin/$program" ] || { echo "batch_vs_walk: $bin/$program is missing (bash scripts/build.sh normal)" >&2; exit 1; }
+done
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+now() { date +%s%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg); quarnel options: ${options[*]:-(defaults)}"
+for files in $sizes; do
+  tree=$trees/$files
+  bash "$root/bench/make_tree.sh" "$tree" "$files"
+  run_quarnel() {
+    /usr/bin/time -f %M -o "$out/memory" "$bin/quarnel" --project "$tree/Product.wxs" --source Src "${options[@]}" \
+      >"$out/summary.txt" 2>"$out/stderr" || { cat "$out/stderr" >&2; exit 1; }
+  }
+  run_walk() { "$bin/tree_walk" --width "$width" --out "$out" "$tree/Src"; }
+  run_quarnel  # warms the caches and tells the bytes to write
+  bytes=$(( $(cat "$tree"/fragment_*.wxs | wc -c) + $(wc -c <"$out/summary.txt") ))
+  entries=$(find "$tree/Src" -mindepth 1 | wc -l)
+  width=$(( (bytes + entries / 2) / entries ))
+  run_walk
+  echo "$files files: $entries entries, quarnel writes $bytes bytes; the walk $(cat "$out"/walk_*.txt | wc -c)"
+  ratios=() memories=()
+  for round in $(seq 1 "$rounds"); do
+    if (( round % 2 )); then
+      t0=$(now); run_quarnel; t1=$(now); run_walk; t2=$(now)
+      q=$(( (t1 - t0) / 1000 )); w=$(( (t2 - t1) / 1000 ))
+    else
+      t0=$(now); run_walk; t1=$(now); run_quarnel; t2=$(now)
+      w=$(( (t1 - t0) / 1000 )); q=$(( (t2 - t1) / 1000 ))
+    fi
+    memory=$(cat "$out/memory")
+    ratio=$(awk -v q="$q" -v w="$w" 'BEGIN { printf "%.3f", q / w }')
+    ratios+=("$ratio") memories+=("$memory")
+    printf '  pair %d: quarnel %.1f ms (%d KB peak), walk %.1f ms, ratio %s\n' "$round" \
+      "$(awk -v t="$q" 'BEGIN { print t / 1000 }')" "$memory" "$(awk -v t="$w" 'BEGIN { print t / 1000 }')" "$ratio"
+  done
+  printf '%s files: median ratio quarnel / walk %s, peak memory %s KB (largest of the pairs)\n' "$files" \
+    "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${memories[@]}" | sort -n | tail -1)"
+done
