@@ -1,6 +1,8 @@
 // The rewriting of tallow lines and the fragment encoding on arbitrary bytes: the input
-// is "project file text \n base name \n line".
+// is "project file text \n base name \n line". The in-place rewriting must give what the
+// rules give applied one after another with ReplaceAll, as written below.
 // fuzz-links: harvest
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,41 @@
 #include <vector>
 
 #include "app/harvest/Fragment.h"
+#include "app/harvest/HarvestRun.h"
 #include "app/harvest/TallowLine.h"
+#include "app/harvest/Xml.h"
+#include "platform/Paths.h"
+#include "support/CalcWorkUnit.h"
+
+namespace {
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The rules, each on the whole line, in their order.
+std::string ReferenceRewrite(std::string_view line, std::string_view project, std::string_view baseName,
+                             const std::string& guid, std::vector<std::string>& refs) {
+  std::string text(line);
+  if (text.find("Guid=\"PUT-GUID-HERE\"") != std::string::npos)
+    text = ReplaceAll(text, "Guid=\"PUT-GUID-HERE\"", "Guid=\"" + guid + "\"");
+  text = ReplaceAll(text, "<DirectoryRef Id=\"TARGETDIR\">", "<DirectoryRef Id=\"INSTALLDIR\">");
+  std::string folder = XmlEscaped(ProjectFolder(project));
+  if (platform::PathDelim == '/' && folder.size() == 1) folder.clear();
+  if (!folder.empty()) {
+    const auto at = std::search(text.begin(), text.end(), folder.begin(), folder.end(),
+                                [](char a, char b) { return Fold(a) == Fold(b); });
+    if (at != text.end()) text.erase(at, at + static_cast<std::ptrdiff_t>(folder.size()));
+  }
+  const std::string prefix = IdSafeName(baseName) + "_";
+  text = ReplaceAll(text, "<Directory Id=\"", "<Directory Id=\"" + prefix);
+  text = ReplaceAll(text, "<File Id=\"", "<File Id=\"" + prefix);
+  if (text.find("<Component Id=\"") != std::string::npos) {
+    text = ReplaceAll(text, "<Component Id=\"", "<Component Id=\"" + prefix);
+    refs.push_back("      <ComponentRef Id=\"" + AttributeValue("Id", text) + "\" />");
+  }
+  return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -19,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return part;
   };
   const std::string_view project = take(), baseName = take();
-  std::vector<std::string> refs;
+  std::vector<std::string> refs, expectedRefs;
   const std::string line = RewriteTallowLine(input, project, baseName, [] { return std::string("{G}"); }, refs);
   if (refs.size() > 1) __builtin_trap();
+  if (line != ReferenceRewrite(input, project, baseName, "{G}", expectedRefs) || refs != expectedRefs) __builtin_trap();
   EncodeFragment({line});
   return 0;
 }

@@ -1,6 +1,9 @@
 // The parts of the console runner that are the same on every platform.
 #include "platform/ConsoleRunner.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -47,14 +50,29 @@ std::string TakeArgument(std::string_view text, std::size_t& i) {
   return arg;
 }
 
-// The index of the first LF, CR or NUL from i on, or the size of the text.
-std::size_t LineBreakOrNul(std::string_view text, std::size_t i) {
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\0')) return i;
+// Finds the LF, CR and NUL bytes of a text in order, each kind by a byte search that is
+// repeated only once the search position has passed what it found, so that a text of many
+// CRs is still searched in one pass per kind.
+class LineStops {
+ public:
+  explicit LineStops(std::string_view text) : text_(text) {}
+  // The index of the first LF, CR or NUL from i on, or the size of the text.
+  std::size_t From(std::size_t i) {
+    return std::min({Next(lf_, '\n', i), Next(cr_, '\r', i), Next(nul_, '\0', i)});
   }
-  return i;
-}
+
+ private:
+  std::size_t Next(std::size_t& found, char c, std::size_t i) {
+    if (found < i || found == Unknown) {
+      const void* hit = i < text_.size() ? std::memchr(text_.data() + i, c, text_.size() - i) : nullptr;
+      found = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+    }
+    return found;
+  }
+  static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
+  std::string_view text_;
+  std::size_t lf_ = Unknown, cr_ = Unknown, nul_ = Unknown;
+};
 
 }  // namespace
 
@@ -101,7 +119,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   }
 }
 
-void OutputLineSplitter::Feed(std::string_view piece, std::vector<OutputLine>& out) {
+template <class OnLine>
+bool OutputLineSplitter::Split(std::string_view piece, OnLine line) {
+  LineStops stops(piece);
   bool grew = false;
   std::size_t i = 0;
   while (i < piece.size()) {
@@ -112,22 +132,54 @@ void OutputLineSplitter::Feed(std::string_view piece, std::vector<OutputLine>& o
         continue;
       }
     }
-    const std::size_t stop = LineBreakOrNul(piece, i);
-    partial_.append(piece.substr(i, stop - i));
-    grew = grew || stop > i;
-    if (stop == piece.size()) break;
+    const std::size_t stop = stops.From(i);
+    const std::string_view segment = piece.substr(i, stop - i);
+    if (stop == piece.size()) {
+      partial_.append(segment);
+      grew = grew || !segment.empty();
+      break;
+    }
     i = stop + 1;
-    if (piece[stop] == '\0') continue;
-    out.push_back({std::move(partial_), 0});
-    partial_.clear();
+    if (piece[stop] == '\0') {
+      partial_.append(segment);
+      grew = grew || !segment.empty();
+      continue;
+    }
+    line(segment);
     afterCr_ = piece[stop] == '\r';
     grew = false;
   }
+  return grew;
+}
+
+void OutputLineSplitter::Feed(std::string_view piece, std::vector<OutputLine>& out) {
+  const bool grew = Split(piece, [&](std::string_view segment) {
+    partial_.append(segment);
+    out.push_back({std::move(partial_), 0});
+    partial_.clear();
+  });
   if (grew) out.push_back({partial_, 1});
 }
 
 void OutputLineSplitter::Finish(std::vector<OutputLine>& out) {
   if (!partial_.empty()) out.push_back({std::move(partial_), 0});
+  partial_.clear();
+  afterCr_ = false;
+}
+
+void OutputLineSplitter::Feed(std::string_view piece, OutputBatch& out) {
+  Split(piece, [&](std::string_view segment) {
+    out.Text.append(partial_).append(segment);
+    out.Ends.push_back(out.Text.size());
+    partial_.clear();
+  });
+}
+
+void OutputLineSplitter::Finish(OutputBatch& out) {
+  if (!partial_.empty()) {
+    out.Text.append(partial_);
+    out.Ends.push_back(out.Text.size());
+  }
   partial_.clear();
   afterCr_ = false;
 }

@@ -82,6 +82,23 @@ struct OutputLine {
   int OutputType = 0;  // 0: a complete line; 1: the beginning of an unfinished line
 };
 
+// Complete lines handed over together: their texts one after another in one block.
+struct OutputBatch {
+  std::string Text;
+  std::vector<std::size_t> Ends;  // where each line ends in Text
+
+  std::size_t Count() const { return Ends.size(); }
+  std::string_view Line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : Ends[i - 1];
+    return std::string_view(Text).substr(begin, Ends[i] - begin);
+  }
+  bool Empty() const { return Ends.empty(); }
+  void Clear() {
+    Text.clear();
+    Ends.clear();
+  }
+};
+
 // Splits a child's output, piece by piece, into lines.
 class OutputLineSplitter {
  public:
@@ -90,8 +107,16 @@ class OutputLineSplitter {
   void Feed(std::string_view piece, std::vector<OutputLine>& out);
   // After the last piece: an unfinished line as a complete one.
   void Finish(std::vector<OutputLine>& out);
+  // The same for complete lines only, appended to a batch.
+  void Feed(std::string_view piece, OutputBatch& out);
+  void Finish(OutputBatch& out);
 
  private:
+  // Calls line(text) for each line that the piece completes; returns whether the piece
+  // added to a line that it leaves unfinished.
+  template <class OnLine>
+  bool Split(std::string_view piece, OnLine line);
+
   std::string partial_;
   bool afterCr_ = false;  // a CR ended the last line: an LF right after it belongs to it
 };
@@ -102,6 +127,10 @@ class ConsoleRunner {
     std::function<void(const std::string& line, int outputType)> OnLine;
     std::function<void(const ExitStatus& status)> OnTerminated;
     std::function<void(const std::string& message)> OnStartError;
+    // When set, complete lines come in batches here instead of one by one to OnLine (each
+    // batch the lines that one read of the output completed, in order), and no lines of
+    // type 1 are handed over.
+    std::function<void(const OutputBatch& lines)> OnLines{};
   };
   struct Settings {
     int MaxTimeAfterBeginning = 0;   // seconds; > 0 ends the child that long after its start

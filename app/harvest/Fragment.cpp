@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "platform/Paths.h"
@@ -59,11 +61,21 @@ void AppendCharacterReference(std::string& out, char32_t c) {
   out += ';';
 }
 
+// The length of the text's leading run of ASCII bytes, eight at a time.
+std::size_t AsciiPrefix(std::string_view text) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & high) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 void AppendCp1252(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t asciiEnd = std::find_if(text.begin() + i, text.end(), [](char c) {
-                                   return static_cast<unsigned char>(c) >= 0x80;
-                                 }) - text.begin();
+    const std::size_t asciiEnd = i + AsciiPrefix(text.substr(i));
     out.append(text.substr(i, asciiEnd - i));
     i = asciiEnd;
     if (i == text.size()) return;
@@ -82,16 +94,49 @@ void AppendCp1252(std::string& out, std::string_view text) {
 
 }  // namespace
 
+void AppendFragmentLine(std::string& bytes, std::string_view line) {
+  AppendCp1252(bytes, line);
+  bytes += "\r\n";
+}
+
 std::string EncodeFragment(const std::vector<std::string>& lines) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 2;
   std::string bytes;
   bytes.reserve(size);
-  for (const std::string& line : lines) {
-    AppendCp1252(bytes, line);
-    bytes += "\r\n";
-  }
+  for (const std::string& line : lines) AppendFragmentLine(bytes, line);
   return bytes;
+}
+
+TFragmentWriter::TFragmentWriter(const std::string& path) try : file_(path) {
+  buffer_.reserve(BufferSize + BufferSize / 8);
+  Line(FragmentDeclaration);
+} catch (const std::system_error& e) {
+  ThrowWriteError(path, e);
+}
+
+void TFragmentWriter::Line(std::string_view line) {
+  AppendFragmentLine(buffer_, line);
+  if (buffer_.size() >= BufferSize) Flush();
+}
+
+void TFragmentWriter::Flush() {
+  try {
+    file_.Write(buffer_);
+  } catch (const std::system_error& e) {
+    ThrowWriteError(file_.Target(), e);
+  }
+  buffer_.clear();
+}
+
+platform::StagedFile TFragmentWriter::Finish() {
+  Flush();
+  try {
+    file_.Finish();
+  } catch (const std::system_error& e) {
+    ThrowWriteError(file_.Target(), e);
+  }
+  return std::move(file_);
 }
 
 platform::StagedFile StageFragmentFile(const std::string& path, const std::vector<std::string>& lines) {

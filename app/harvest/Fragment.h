@@ -15,6 +15,9 @@ inline constexpr std::string_view FragmentDeclaration = "<?xml version=\"1.0\" e
 // "&#xFFFD;" for a byte that is not UTF-8), then CR LF.
 std::string EncodeFragment(const std::vector<std::string>& lines);
 
+// Appends the bytes of one fragment line to bytes (as EncodeFragment encodes each line).
+void AppendFragmentLine(std::string& bytes, std::string_view line);
+
 // A fragment file that could not be written; what() names the file and the system's reason.
 class EFragmentWrite : public std::runtime_error {
  public:
@@ -31,3 +34,22 @@ platform::StagedFile StageFragmentFile(const std::string& path, const std::vecto
 
 // Commit of a staged fragment. Throws EFragmentWrite.
 void CommitFragmentFile(platform::StagedFile& file);
+
+// A fragment staged as its lines come: the declaration line, then each line encoded into
+// a buffer that goes to the staged file whenever it holds BufferSize bytes, so memory
+// stays the same whatever the fragment's size. Throws EFragmentWrite.
+class TFragmentWriter {
+ public:
+  static constexpr std::size_t BufferSize = 1 << 20;
+
+  // Stages the fragment beside path and writes its declaration line.
+  explicit TFragmentWriter(const std::string& path);
+  void Line(std::string_view line);
+  // Writes what is left and flushes the staged file to the disk; Commit renames it.
+  platform::StagedFile Finish();
+
+ private:
+  void Flush();
+  platform::StagedFile file_;
+  std::string buffer_;
+};

@@ -1,6 +1,6 @@
 #include "app/harvest/TallowLine.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/Xml.h"
@@ -19,25 +19,60 @@ constexpr std::string_view ComponentId = "<Component Id=\"";
 // On POSIX the path delimiter also closes XML tags.
 constexpr bool DelimiterClosesTags = platform::PathDelim == '/';
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-// Replaces every occurrence in place; nothing is copied when there is none.
-void ReplaceEvery(std::string& text, std::string_view search, std::string_view replacement) {
-  if (Contains(text, search)) text = ReplaceAll(text, search, replacement);
-}
-
-// Each occurrence of an id opening gets the prefix after its opening quote.
-void PrefixIds(std::string& text, std::string_view idOpening, std::string_view prefix) {
-  if (Contains(text, idOpening)) text = ReplaceAll(text, idOpening, std::string(idOpening).append(prefix));
-}
-
 char FoldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The first occurrence of the folder in the line, letters A-Z compared without case.
-void RemoveFirstFolder(std::string& line, std::string_view folder) {
-  const auto at = std::search(line.begin(), line.end(), folder.begin(), folder.end(),
-                              [](char a, char b) { return FoldAsciiUpper(a) == FoldAsciiUpper(b); });
-  if (at != line.end()) line.erase(at, at + static_cast<std::ptrdiff_t>(folder.size()));
+// Replaces every occurrence in place, each after the one before, never in inserted text.
+void ReplaceEveryInPlace(std::string& text, std::string_view search, std::string_view replacement) {
+  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replacement.size()))
+    text.replace(at, search.size(), replacement);
+}
+
+// Where the folder first occurs in the text, letters A-Z compared without case: each
+// place of its first character (in either case) found by a byte search, then the rest
+// compared.
+std::size_t FindFolder(std::string_view text, std::string_view folder) {
+  if (folder.empty() || folder.size() > text.size()) return std::string_view::npos;
+  const char first = folder.front();
+  const char lower = FoldAsciiUpper(first);
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  const std::string_view rest = folder.substr(1);
+  const char* const begin = text.data();
+  const char* const last = begin + (text.size() - folder.size());  // the last place a match can start
+  for (const char* p = begin; p <= last; ++p) {
+    const std::size_t span = static_cast<std::size_t>(last - p) + 1;
+    const char* hit = static_cast<const char*>(std::memchr(p, lower, span));
+    if (upper != lower) {
+      const char* other = static_cast<const char*>(std::memchr(p, upper, hit ? static_cast<std::size_t>(hit - p) : span));
+      if (other) hit = other;
+    }
+    if (!hit) return std::string_view::npos;
+    p = hit;
+    bool same = true;
+    for (std::size_t k = 0; k < rest.size() && same; ++k) same = FoldAsciiUpper(p[1 + k]) == FoldAsciiUpper(rest[k]);
+    if (same) return static_cast<std::size_t>(p - begin);
+  }
+  return std::string_view::npos;
+}
+
+// The id openings whose ids get the prefix; each begins with "<" and holds no other "<" or
+// '"' before its end, so no two overlap and one pass over the "<"s finds them all.
+constexpr std::string_view IdOpenings[] = {DirectoryId, FileId, ComponentId};
+
+// Inserts the prefix after each id opening, in place; tells whether a component id was
+// among them.
+bool PrefixIds(std::string& text, std::string_view prefix) {
+  bool component = false;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    const std::string_view from = std::string_view(text).substr(at);
+    for (const std::string_view opening : IdOpenings) {
+      if (!from.starts_with(opening)) continue;
+      text.insert(at + opening.size(), prefix);
+      at += opening.size() + prefix.size() - 1;
+      component = component || opening == ComponentId;
+      break;
+    }
+  }
+  return component;
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -84,20 +119,24 @@ const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view
   return *this;
 }
 
-std::string RewriteTallowLine(std::string_view line, std::string_view projectFileText, std::string_view baseName,
+void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileText, std::string_view baseName,
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
   thread_local DerivedTexts last;
   const DerivedTexts& derived = last.For(projectFileText, baseName);
-  std::string text(line);
-  if (Contains(text, GuidPlaceholder)) text = ReplaceAll(text, GuidPlaceholder, "Guid=\"" + newGuidText() + "\"");
-  ReplaceEvery(text, TargetDirRef, InstallDirRef);
-  if (!derived.projectFolder.empty()) RemoveFirstFolder(text, derived.projectFolder);
-  const std::string& prefix = derived.idPrefix;
-  PrefixIds(text, DirectoryId, prefix);
-  PrefixIds(text, FileId, prefix);
-  if (Contains(text, ComponentId)) {
-    PrefixIds(text, ComponentId, prefix);
-    componentRefs.push_back("      <ComponentRef Id=\"" + AttributeValue("Id", text) + "\" />");
+  if (text.find(GuidPlaceholder) != std::string::npos)
+    ReplaceEveryInPlace(text, GuidPlaceholder, "Guid=\"" + newGuidText() + "\"");
+  ReplaceEveryInPlace(text, TargetDirRef, InstallDirRef);
+  if (!derived.projectFolder.empty()) {
+    const std::size_t at = FindFolder(text, derived.projectFolder);
+    if (at != std::string::npos) text.erase(at, derived.projectFolder.size());
   }
+  if (PrefixIds(text, derived.idPrefix))
+    componentRefs.push_back("      <ComponentRef Id=\"" + AttributeValue("Id", text) + "\" />");
+}
+
+std::string RewriteTallowLine(std::string_view line, std::string_view projectFileText, std::string_view baseName,
+                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
+  std::string text(line);
+  RewriteTallowLineInPlace(text, projectFileText, baseName, newGuidText, componentRefs);
   return text;
 }

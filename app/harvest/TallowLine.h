@@ -21,6 +21,10 @@ using TGuidTextSource = std::function<std::string()>;
 std::string RewriteTallowLine(std::string_view line, std::string_view projectFileText, std::string_view baseName,
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs);
 
+// The same rewriting done on the text in place, without copying the line.
+void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileText, std::string_view baseName,
+                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs);
+
 // The name as it may begin an id: each character other than an ASCII letter, digit,
 // underscore or dot becomes "_" (a UTF-8 sequence counts as one character), and "_" goes
 // first unless the result begins with a letter or "_". A legal name, and "", stay as they are.

@@ -143,9 +143,10 @@ std::string FindProgram(const std::string& name) {
 
 // What the reader thread hands to the front end's thread.
 struct RunnerEvent {
-  enum Kind { kLine, kTerminated, kStartError } kind;
-  OutputLine line;  // the line, or the error's text
+  enum Kind { kLine, kBatch, kTerminated, kStartError } kind;
+  OutputLine line{};  // the line, or the error's text
   ExitStatus status{};  // kTerminated
+  OutputBatch batch{};  // kBatch
 };
 
 // The queue between the reader thread and the front end. One drain task at a time is
@@ -168,33 +169,40 @@ struct ConsoleRunner::Channel {
     channel->dispatch([channel] { Drain(channel); });
   }
 
+  // Takes all queued events at once and delivers them; then the ones queued meanwhile.
   static void Drain(const std::shared_ptr<Channel>& channel) {
-    while (std::optional<RunnerEvent> event = channel->TakeNext()) {
-      if (channel->closed) continue;
-      try {
-        channel->Deliver(*event);
-      } catch (...) {
-        channel->ResumeLater(channel);
-        throw;
+    std::deque<RunnerEvent> taken;
+    while (channel->TakeAll(taken)) {
+      while (!taken.empty()) {
+        RunnerEvent event = std::move(taken.front());
+        taken.pop_front();
+        if (channel->closed) continue;
+        try {
+          channel->Deliver(event);
+        } catch (...) {
+          channel->ResumeLater(channel, taken);
+          throw;
+        }
       }
     }
   }
 
-  std::optional<RunnerEvent> TakeNext() {
+  bool TakeAll(std::deque<RunnerEvent>& taken) {
     std::lock_guard lock(mutex);
     if (queued.empty()) {
       drainHanded = false;
-      return std::nullopt;
+      return false;
     }
-    RunnerEvent event = std::move(queued.front());
-    queued.pop_front();
-    return event;
+    taken.swap(queued);
+    return true;
   }
 
   // A handler failed inside a drain: the events after it go in a new one.
-  void ResumeLater(const std::shared_ptr<Channel>& self) {
+  void ResumeLater(const std::shared_ptr<Channel>& self, std::deque<RunnerEvent>& rest) {
     {
       std::lock_guard lock(mutex);
+      std::move(queued.begin(), queued.end(), std::back_inserter(rest));
+      queued.swap(rest);
       if (queued.empty()) {
         drainHanded = false;
         return;
@@ -207,6 +215,9 @@ struct ConsoleRunner::Channel {
     switch (event.kind) {
       case RunnerEvent::kLine:
         if (events.OnLine) events.OnLine(event.line.Text, event.line.OutputType);
+        break;
+      case RunnerEvent::kBatch:
+        if (events.OnLines) events.OnLines(event.batch);
         break;
       case RunnerEvent::kTerminated:
         if (events.OnTerminated) events.OnTerminated(event.status);
@@ -330,7 +341,17 @@ void ConsoleRunner::Start(const std::string& commandLine, const Settings& settin
 void ConsoleRunner::SendLine(const std::string& line) {
   if (!running_) return;
   WriteToPipe(child_->input.Get(), line + "\n");
-  if (inputToOutput_) Channel::Post(channel_, {{RunnerEvent::kLine, {line, 0}}});
+  if (!inputToOutput_) return;
+  if (channel_->events.OnLines) {
+    RunnerEvent event{RunnerEvent::kBatch};
+    event.batch.Text = line;
+    event.batch.Ends.push_back(line.size());
+    std::vector<RunnerEvent> batch;
+    batch.push_back(std::move(event));
+    Channel::Post(channel_, std::move(batch));
+  } else {
+    Channel::Post(channel_, {{RunnerEvent::kLine, {line, 0}}});
+  }
 }
 
 void ConsoleRunner::Stop() {
@@ -374,25 +395,61 @@ struct TimeLimits {
 
 enum class ReadResult { kData, kNothing, kEnd };
 
-ReadResult ReadPiece(int fd, std::vector<char>& buffer, OutputLineSplitter& splitter, std::vector<OutputLine>& lines) {
+// The lines read so far, one by one or as a batch, and what hands them over.
+class PendingLines {
+ public:
+  explicit PendingLines(bool batched) : batched_(batched) {}
+
+  void Feed(std::string_view piece) {
+    if (batched_)
+      splitter_.Feed(piece, batch_);
+    else
+      splitter_.Feed(piece, lines_);
+  }
+  void Finish() {
+    if (batched_)
+      splitter_.Finish(batch_);
+    else
+      splitter_.Finish(lines_);
+  }
+  bool HasComplete() const {
+    return batched_ ? !batch_.Empty()
+                    : std::any_of(lines_.begin(), lines_.end(), [](const OutputLine& l) { return l.OutputType == 0; });
+  }
+  // The events of the lines so far; they are then gone from here.
+  std::vector<RunnerEvent> TakeEvents() {
+    std::vector<RunnerEvent> events;
+    if (batched_) {
+      if (batch_.Empty()) return events;
+      events.push_back({RunnerEvent::kBatch});
+      events.back().batch = std::move(batch_);
+      batch_ = OutputBatch{};
+      return events;
+    }
+    events.reserve(lines_.size() + 1);
+    for (OutputLine& line : lines_) events.push_back({RunnerEvent::kLine, std::move(line)});
+    lines_.clear();
+    return events;
+  }
+
+ private:
+  const bool batched_;
+  OutputLineSplitter splitter_;
+  std::vector<OutputLine> lines_;
+  OutputBatch batch_;
+};
+
+ReadResult ReadPiece(int fd, std::vector<char>& buffer, PendingLines& lines) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n > 0) {
-      splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), lines);
+      lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
       return ReadResult::kData;
     }
     if (n == 0) return ReadResult::kEnd;
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::kNothing : ReadResult::kEnd;
   }
-}
-
-std::vector<RunnerEvent> LineEvents(std::vector<OutputLine>& lines) {
-  std::vector<RunnerEvent> events;
-  events.reserve(lines.size() + 1);
-  for (OutputLine& line : lines) events.push_back({RunnerEvent::kLine, std::move(line)});
-  lines.clear();
-  return events;
 }
 
 }  // namespace
@@ -407,26 +464,24 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
                     std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
   std::vector<char> buffer(1 << 18);
-  OutputLineSplitter splitter;
-  std::vector<OutputLine> lines;
+  PendingLines lines(static_cast<bool>(channel_->events.OnLines));
   bool ended = false;
   const auto postLines = [&] {
-    if (lines.empty()) return;
-    if (std::any_of(lines.begin(), lines.end(), [](const OutputLine& l) { return l.OutputType == 0; }))
-      limits.lastLine = Clock::now();
-    Channel::Post(channel_, LineEvents(lines));
+    if (lines.HasComplete()) limits.lastLine = Clock::now();
+    std::vector<RunnerEvent> events = lines.TakeEvents();
+    if (!events.empty()) Channel::Post(channel_, std::move(events));
   };
   for (;;) {
     pollfd watch{child.output.Get(), POLLIN, 0};
     const int ready = ::poll(&watch, 1, limits.PollTimeoutMs(Clock::now()));
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0) {
-      const ReadResult read = ReadPiece(child.output.Get(), buffer, splitter, lines);
+      const ReadResult read = ReadPiece(child.output.Get(), buffer, lines);
       postLines();
       if (read == ReadResult::kEnd) break;
     } else if (ready == 0 && child.HasExited()) {
       // The child is gone but something it started holds the pipe: take what is there.
-      while (ReadPiece(child.output.Get(), buffer, splitter, lines) == ReadResult::kData) postLines();
+      while (ReadPiece(child.output.Get(), buffer, lines) == ReadResult::kData) postLines();
       break;
     }
     if (!ended && limits.Passed(Clock::now())) {
@@ -434,9 +489,9 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
       ended = true;
     }
   }
-  splitter.Finish(lines);
+  lines.Finish();
   const ExitStatus status = child.Reap();
-  std::vector<RunnerEvent> last = LineEvents(lines);
+  std::vector<RunnerEvent> last = lines.TakeEvents();
   last.push_back({RunnerEvent::kTerminated, {}, status});
   running_ = false;
   Channel::Post(channel_, std::move(last));

@@ -163,6 +163,49 @@ TEST(ConsoleRunner, ManyLinesArriveInOrderWithOneEnd) {
   EXPECT_EQ(lines.back(), "end");
 }
 
+// A runner handing complete lines over in batches, recorded as "0:text" per line.
+class BatchRunner {
+ public:
+  BatchRunner()
+      : runner_(queue_.Dispatcher(),
+                ConsoleRunner::Events{[this](const std::string& line, int type) {
+                                        events.push_back("single " + std::to_string(type) + ":" + line);
+                                      },
+                                      [this](const platform::ExitStatus&) { events.push_back("end"); },
+                                      [this](const std::string& message) { events.push_back("error:" + message); },
+                                      [this](const platform::OutputBatch& lines) {
+                                        ++batches;
+                                        for (std::size_t i = 0; i < lines.Count(); ++i)
+                                          events.push_back("0:" + std::string(lines.Line(i)));
+                                      }}) {}
+  Events Run(const std::string& command) {
+    runner_.Start(command, {});
+    EXPECT_TRUE(queue_.RunUntil([&] { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }, 20s));
+    return events;
+  }
+  Events events;
+  int batches = 0;
+
+ private:
+  platform::TaskQueue queue_;
+  ConsoleRunner runner_;
+};
+
+TEST(ConsoleRunnerBatches, HoldTheCompleteLinesOnly) {
+  BatchRunner runner;
+  EXPECT_EQ(runner.Run("sh -c \"printf 'a\\nb\\rc\\r\\nd\\000e\\n\\nf'; sleep 0.2; printf 'g\\nh'\""),
+            (Events{"0:a", "0:b", "0:c", "0:de", "0:", "0:fg", "0:h", "end"}));
+}
+
+TEST(ConsoleRunnerBatches, ManyLinesInFewBatchesInOrder) {
+  BatchRunner runner;
+  const Events events = runner.Run("seq 1 200000");
+  ASSERT_EQ(events.size(), 200001u);
+  for (int i = 0; i < 200000; ++i) ASSERT_EQ(events[i], "0:" + std::to_string(i + 1));
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_LT(runner.batches, 2000);
+}
+
 TEST(ConsoleRunner, RunsAgainAfterTheEnd) {
   Runner runner;
   runner.Run("quarnel_echo_args 1");
@@ -313,6 +356,27 @@ TEST_P(SplitOutput, IntoLinesAndBeginnings) {
   EXPECT_EQ(got, GetParam().lines);
 }
 
+// The batches hold the same complete lines, and nothing of unfinished ones.
+TEST_P(SplitOutput, IntoBatchesOfCompleteLines) {
+  platform::OutputLineSplitter splitter;
+  platform::OutputBatch batch;
+  std::vector<std::string> got;
+  const auto take = [&] {
+    for (std::size_t i = 0; i < batch.Count(); ++i) got.push_back("0:" + std::string(batch.Line(i)));
+    batch.Clear();
+  };
+  for (const std::string& piece : GetParam().pieces) {
+    splitter.Feed(piece, batch);
+    take();
+  }
+  splitter.Finish(batch);
+  take();
+  std::vector<std::string> expected;
+  for (const std::string& line : GetParam().lines)
+    if (line.starts_with("0:")) expected.push_back(line);
+  EXPECT_EQ(got, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, SplitOutput,
     testing::Values(SplitterCase{{"a\nb\r\nc\rd"}, {"0:a", "0:b", "0:c", "1:d", "0:d"}},
@@ -320,6 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitterCase{{"ab", "cd", "e\n"}, {"1:ab", "1:abcd", "0:abcde"}},
                     SplitterCase{{"ab", std::string(2, '\0'), "\n"}, {"1:ab", "0:ab"}},
                     SplitterCase{{"\n\n"}, {"0:", "0:"}}, SplitterCase{{"x\n", ""}, {"0:x"}},
-                    SplitterCase{{std::string("a\0b\n", 4)}, {"0:ab"}}));
+                    SplitterCase{{std::string("a\0b\n", 4)}, {"0:ab"}},
+                    SplitterCase{{"\r\r\r\nx\r", "\n\0", "y"}, {"0:", "0:", "0:", "0:x", "1:y", "0:y"}}));
 
 }  // namespace
