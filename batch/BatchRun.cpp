@@ -1,7 +1,5 @@
 #include "batch/BatchRun.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "app/harvest/Fragment.h"
 #include "app/harvest/GuidEx.h"
 #include "app/harvest/TallowLine.h"
+#include "platform/Console.h"
 #include "platform/ConsoleRunner.h"
 #include "platform/CurrentFolder.h"
 #include "support/CalcWorkUnit.h"
@@ -61,7 +60,7 @@ class HarvesterRunner {
 // "[k/n] name: lines" on standard error, rewritten in place, when it is a terminal.
 class ProgressLine {
  public:
-  ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+  ProgressLine() : terminal_(platform::IsTerminal(platform::StandardStream::Error)) {}
   ~ProgressLine() { Clear(); }
 
   void Folder(std::size_t index, std::size_t count, const std::string& folder) {

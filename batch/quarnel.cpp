@@ -1,9 +1,12 @@
 // quarnel: the harvest of QuarnelGui from the command line, for scripted builds.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
+#include "platform/Console.h"
 #include "platform/ProgramPath.h"
 #include "support/ApplicationWorkUnit.h"
 
@@ -18,7 +21,10 @@ int Fail(int exitCode, const std::string& message) {
 
 int main(int argc, char** argv) {
   try {
-    const TBatchOptions options = ParseBatchOptions(argc, argv);
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& argument : arguments) args.push_back(argument.c_str());
+    const TBatchOptions options = ParseBatchOptions(static_cast<int>(args.size()), args.data());
     if (options.help) {
       std::fputs(BatchHelpText, stdout);
     } else if (options.version) {

@@ -13,8 +13,8 @@ bool IsStagingName(std::string_view fileName) {
   return true;
 }
 
-void WriteFileAtomically(const std::string& target, std::string_view bytes) {
-  StagedFile file(target);
+void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access) {
+  StagedFile file(target, access);
   file.Write(bytes);
   file.Commit();
 }

@@ -4,11 +4,16 @@
 // disk, and the temporary file is then renamed over the target. A target that is a
 // symbolic link is replaced through the link: its final target gets the new contents and
 // the link stays.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 namespace platform {
+
+// Who may read the file that Commit puts in place. POSIX: the mode of the new file (0666 or
+// 0600, less the umask). Windows: the file takes its folder's inherited access either way.
+enum class FileAccess { Everyone, OwnerOnly };
 
 // The temporary files of this service begin with this text and have a fixed length.
 inline constexpr std::string_view StagingPrefix = ".qtmp-";
@@ -21,7 +26,7 @@ bool IsStagingName(std::string_view fileName);
 class StagedFile {
  public:
   // Creates the temporary file beside target (beside the final target of a link).
-  explicit StagedFile(const std::string& target);
+  explicit StagedFile(const std::string& target, FileAccess access = FileAccess::Everyone);
   ~StagedFile();
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;
@@ -31,7 +36,7 @@ class StagedFile {
   void Write(std::string_view bytes);
   // Flushes the contents to the disk and closes the temporary file; Commit does it too.
   void Finish();
-  // Renames the temporary file over the target.
+  // Renames the temporary file over the target and makes the rename itself durable.
   void Commit();
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
@@ -42,11 +47,11 @@ class StagedFile {
 
  private:
   std::string target_, replaced_, temporary_;
-  int fd_ = -1;
+  std::intptr_t file_ = -1;  // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
   bool committed_ = false;
 };
 
 // Replaces target with the bytes, whole or not at all.
-void WriteFileAtomically(const std::string& target, std::string_view bytes);
+void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access = FileAccess::Everyone);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Version resources: the VS_VERSIONINFO block of a program file and the query of one
 // string in it, as the system's version functions do.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ using VersionBlock = std::vector<std::uint8_t>;
 std::optional<VersionBlock> ReadVersionBlock(const std::string& path);
 // The same over a whole file image in memory.
 std::optional<VersionBlock> VersionBlockOfImage(std::span<const std::uint8_t> image);
+// Exactly n bytes of a file at offset into out, or false.
+using ImageReader = std::function<bool(std::uint64_t offset, void* out, std::size_t n)>;
+// The same over a file of the given size, read through read (the backends' ReadVersionBlock).
+std::optional<VersionBlock> VersionBlockOfFile(std::uint64_t size, const ImageReader& read);
 
 // A block's root length is 16 bits wide; nothing of a block lies further out.
 inline constexpr std::size_t MaxVersionBlockSize = 0x10000;

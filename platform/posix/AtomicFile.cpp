@@ -61,12 +61,14 @@ std::string StagingName() {
 
 }  // namespace
 
-StagedFile::StagedFile(const std::string& target) : target_(target), replaced_(ReplacedFile(target)) {
+StagedFile::StagedFile(const std::string& target, FileAccess access)
+    : target_(target), replaced_(ReplacedFile(target)) {
   const std::string folder = FolderOf(replaced_);
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = folder + StagingName();
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
+    file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (file_ >= 0) return;
     if (errno != EEXIST) break;
   }
   const int error = errno;
@@ -82,7 +84,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)),
       replaced_(std::move(other.replaced_)),
       temporary_(std::exchange(other.temporary_, {})),
-      fd_(std::exchange(other.fd_, -1)),
+      file_(std::exchange(other.file_, -1)),
       committed_(std::exchange(other.committed_, true)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -91,16 +93,16 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     target_ = std::move(other.target_);
     replaced_ = std::move(other.replaced_);
     temporary_ = std::exchange(other.temporary_, {});
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::exchange(other.file_, -1);
     committed_ = std::exchange(other.committed_, true);
   }
   return *this;
 }
 
 void StagedFile::Write(std::string_view bytes) {
-  if (fd_ < 0) Throw(EBADF, "cannot write \"" + target_ + "\"");
+  if (file_ < 0) Throw(EBADF, "cannot write \"" + target_ + "\"");
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(static_cast<int>(file_), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       Throw(errno, "cannot write \"" + target_ + "\"");
@@ -110,10 +112,10 @@ void StagedFile::Write(std::string_view bytes) {
 }
 
 void StagedFile::Finish() {
-  if (fd_ < 0) return;
-  int error = ::fsync(fd_) == 0 ? 0 : errno;
-  if (::close(fd_) != 0 && error == 0) error = errno;
-  fd_ = -1;
+  if (file_ < 0) return;
+  const int fd = static_cast<int>(std::exchange(file_, -1));
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) Throw(error, "cannot write \"" + target_ + "\"");
 }
 
@@ -123,11 +125,18 @@ void StagedFile::Commit() {
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) Throw(errno, "cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
+  // The rename is durable once the folder is synced; at best effort, as the file is in place.
+  const std::string folder = FolderOf(replaced_);
+  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
 }
 
 void StagedFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (file_ >= 0) ::close(static_cast<int>(file_));
+  file_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

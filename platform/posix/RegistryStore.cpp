@@ -1,7 +1,8 @@
-// The registry store over one file. Each call reads the whole file; a change is written to
-// a temporary file beside it, synced and renamed over it, all under an exclusive advisory
-// lock on a lock file beside it, so that concurrent writers serialise and no reader ever
-// sees half a file. A file that is not understood is renamed aside, never overwritten.
+// The registry store over one file. Each call reads the whole file; a change replaces it
+// through the atomic-file service (written beside it, synced, renamed over it), under an
+// exclusive advisory lock on a lock file beside it, so that concurrent writers serialise
+// and no reader ever sees half a file. A file that is not understood is renamed aside,
+// never overwritten.
 #include "platform/RegistryStore.h"
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/posix/RegistryFile.h"
 
 namespace platform {
@@ -34,12 +37,6 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now and reports the failure that close can give.
-  int Close() {
-    const int result = close(fd_);
-    fd_ = -1;
-    return result;
-  }
 
  private:
   int fd_;
@@ -75,15 +72,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (got < 0) ThrowIo("cannot read " + path, errno);
     if (got == 0) return text;
     text.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-void WriteAll(int fd, std::string_view text, const std::string& path) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) ThrowIo("cannot write " + path, errno);
-    text.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
@@ -130,20 +118,11 @@ RegistryHive Load(const std::string& file, bool locked) {
 }
 
 void Save(const std::string& file, const RegistryHive& hive) {
-  std::string temporary = file + ".XXXXXX";
-  Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
-  if (fd.get() < 0) ThrowIo("cannot create a file beside " + file, errno);
   try {
-    WriteAll(fd.get(), hive.ToText(), temporary);
-    if (fsync(fd.get()) != 0) ThrowIo("cannot sync " + temporary, errno);
-    if (fd.Close() != 0) ThrowIo("cannot write " + temporary, errno);
-    if (rename(temporary.c_str(), file.c_str()) != 0) ThrowIo("cannot replace " + file, errno);
-  } catch (...) {
-    unlink(temporary.c_str());
-    throw;
+    WriteFileAtomically(file, hive.ToText(), FileAccess::OwnerOnly);
+  } catch (const std::system_error& e) {
+    throw RegistryError(RegistryError::Kind::Io, e.what());
   }
-  Descriptor folder(open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());  // the rename itself is durable at best effort
 }
 
 // Runs change over the file's hive under the lock; writes the hive back when it changed.
