@@ -19,3 +19,7 @@ std::vector<GalleryPage>& GalleryPages();
 struct GalleryPageRegistration {
   explicit GalleryPageRegistration(GalleryPage page) { GalleryPages().push_back(std::move(page)); }
 };
+
+// The gallery's window: one tab per page, in the order of their titles, with the colour
+// scheme applied. Not yet shown.
+TForm* CreateGalleryWindow();

@@ -1,8 +1,10 @@
-// The knob page: one knob for each knob graphic in each mark style, and controls that set
-// the properties of all of them. Turning a knob shows its new position.
+// The knob page: one knob for each knob graphic in each mark style, each with a box that
+// shows and sets its position, and controls that set the other properties of all of them.
+// Turning a knob shows its new position in its box.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <string>
@@ -28,7 +30,8 @@ const NamedColour kTicks[] = {{"clBlack", clBlack}, {"clRed", clRed}, {"clBlue",
 const char* const kGraphicNames[] = {"kgNone", "kgSmall", "kgMedium", "kgLarge"};
 const char* const kMarkNames[] = {"msLine", "msCircle", "msGraphic"};
 
-constexpr int kCellWidth = 112, kCellHeight = 126, kGridLeft = 88, kGridTop = 26, kDrawnSize = 80;
+constexpr int kCellWidth = 112, kCellHeight = 140, kGridLeft = 88, kGridTop = 26, kDrawnSize = 80;
+constexpr int kBoxWidth = 64, kBoxHeight = 22;
 
 using Knobs = std::vector<TziRKnob*>;
 
@@ -76,6 +79,24 @@ class SideColumn {
   int left_, top_ = kGridTop;
 };
 
+// The knob's own position box, below it in its cell: a value typed in goes to the knob,
+// and the box then shows what the knob kept; every change of the knob, from the mouse too,
+// shows in the box.
+void AddPositionBox(TWinControl* host, TziRKnob* knob, int cellLeft, int rowTop) {
+  auto* box = new QSpinBox(host);
+  box->setObjectName(QString::fromStdString("Position of " + knob->Name()));
+  box->setRange(-1000, 1000);
+  box->setValue(knob->Position());
+  box->setToolTip(QStringLiteral("Position"));
+  box->setGeometry(cellLeft + (kCellWidth - kBoxWidth) / 2, rowTop + kCellHeight - kBoxHeight - 8, kBoxWidth,
+                   kBoxHeight);
+  QObject::connect(box, &QSpinBox::valueChanged, box, [box, knob](int v) {
+    knob->SetPosition(v);
+    const QSignalBlocker quiet(box);
+    box->setValue(knob->Position());
+  });
+}
+
 Knobs BuildGrid(TForm* form, TWinControl* host) {
   Knobs knobs;
   for (int g = 0; g < 4; ++g) {
@@ -91,12 +112,13 @@ Knobs BuildGrid(TForm* form, TWinControl* host) {
       knob->SetParent(host);
       knob->SetMarkStyle(static_cast<TMarkStyle>(m));
       knob->SetKnobGraphic(static_cast<TKnobGraphic>(g));
-      int size = g == kgNone ? kDrawnSize : knob->Width();  // a drawn face takes any size
-      knob->SetBounds(kGridLeft + g * kCellWidth + (kCellWidth - size) / 2, rowTop + (kCellHeight - 6 - size) / 2,
-                      size, size);
+      const int size = g == kgNone ? kDrawnSize : knob->Width();  // a drawn face takes any size
+      const int cellLeft = kGridLeft + g * kCellWidth, knobArea = kCellHeight - kBoxHeight - 12;
+      knob->SetBounds(cellLeft + (kCellWidth - size) / 2, rowTop + (knobArea - size) / 2, size, size);
       knob->SetPosition(25 + 25 * m);
       knob->SetHint(knob->Name());
       knob->SetShowHint(true);
+      AddPositionBox(host, knob, cellLeft, rowTop);
       knobs.push_back(knob);
     }
   }
@@ -115,7 +137,6 @@ TColor ColourAt(const QComboBox* combo, int index) { return combo->itemData(inde
 
 void BuildControls(TWinControl* host, const Knobs& knobs) {
   SideColumn side(host, kGridLeft + 4 * kCellWidth + 12);
-  QSpinBox* position = side.Spin("Position", 50);
   QSpinBox* min = side.Spin("Min", 0);
   QSpinBox* max = side.Spin("Max", 100);
   QComboBox* colour = side.Colours("Color", kBackgrounds);
@@ -126,7 +147,6 @@ void BuildControls(TWinControl* host, const Knobs& knobs) {
   QCheckBox* enabled = side.Check("Enabled", true);
   QLabel* turned = AddLabel(host, "Turn a knob with any mouse button.", kGridLeft, kGridTop + 3 * kCellHeight + 4, 440);
 
-  OnEachKnob(position, &QSpinBox::valueChanged, knobs, [](TziRKnob* k, int v) { k->SetPosition(v); });
   OnEachKnob(min, &QSpinBox::valueChanged, knobs, [](TziRKnob* k, int v) { k->SetMin(v); });
   OnEachKnob(max, &QSpinBox::valueChanged, knobs, [](TziRKnob* k, int v) { k->SetMax(v); });
   OnEachKnob(colour, &QComboBox::currentIndexChanged, knobs,
@@ -141,11 +161,15 @@ void BuildControls(TWinControl* host, const Knobs& knobs) {
     k->Repaint();
   });
   OnEachKnob(enabled, &QCheckBox::toggled, knobs, [](TziRKnob* k, bool on) { k->SetEnabled(on); });
-  for (TziRKnob* k : knobs)
-    k->OnChange = [turned](TObject* sender, int value) {
+  for (TziRKnob* k : knobs) {
+    auto* box = host->findChild<QSpinBox*>(QString::fromStdString("Position of " + k->Name()));
+    k->OnChange = [turned, box](TObject* sender, int value) {
       auto* knob = static_cast<TziRKnob*>(sender);
       turned->setText(QString::fromStdString(knob->Name() + ": Position " + std::to_string(value)));
+      const QSignalBlocker quiet(box);
+      box->setValue(value);
     };
+  }
 }
 
 void BuildKnobPage(TForm* form, TWinControl* host) { BuildControls(host, BuildGrid(form, host)); }
