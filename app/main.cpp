@@ -39,6 +39,10 @@ constexpr StoredField kStoredFields[] = {
 };
 constexpr const char* CheckBoxSetting = "UICheckBox";
 
+// How often StatusBar1 shows where a run stands.
+constexpr int ProgressTimerInterval = 250;
+constexpr std::chrono::milliseconds ProgressRefresh{100};  // at most this often
+
 constexpr const char* HarvestQuestion =
     "This process will \"Quarnel Tallow\" to create the Fragments which can be included\r\n"
     "in your WiX project.  Consider backing up everything first.  Continue?";
@@ -166,6 +170,11 @@ TQuarnelForm::TQuarnelForm(TComponent* owner) : TForm(owner) {
   DosCommand1->OnCreateProcessError = [this](TObject* sender, const std::string& message) {
     DosCommand1CreateProcessError(sender, message);
   };
+  ProgressTimer = new TTimer(this);
+  ProgressTimer->SetName("ProgressTimer");
+  ProgressTimer->SetEnabled(false);
+  ProgressTimer->SetInterval(ProgressTimerInterval);
+  ProgressTimer->OnTimer = [this](TObject* sender) { ProgressTimerTimer(sender); };
 
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
@@ -179,11 +188,15 @@ void TQuarnelForm::CreateMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName("MainMenu1");
   File1 = NewMenuItem(this, MainMenu1->Items(), "File1", "&File");
+  StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "Stop Harvest");
+  StopHarvest1->SetShortCut("Esc");
+  StopHarvest1->SetEnabled(false);
   Exit1 = NewMenuItem(this, File1, "Exit1", "E&xit");
   Help1 = NewMenuItem(this, MainMenu1->Items(), "Help1", "&Help");
   ReadMe1 = NewMenuItem(this, Help1, "ReadMe1", "Get started \"Read Me\"");
   N1 = NewMenuItem(this, Help1, "N1", "-");
   About1 = NewMenuItem(this, Help1, "About1", "&About");
+  StopHarvest1->OnClick = [this](TObject* sender) { StopHarvest1Click(sender); };
   Exit1->OnClick = [this](TObject* sender) { Exit1Click(sender); };
   ReadMe1->OnClick = [this](TObject* sender) { ReadMe1Click(sender); };
   About1->OnClick = [this](TObject* sender) { About1Click(sender); };
@@ -334,6 +347,15 @@ void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(Defaul
 
 // ---- the menu
 
+// Ends the harvester under way (its process group); the run ends as soon as it has gone,
+// or at the end of the settle or pause under way.
+void TQuarnelForm::StopHarvest1Click(TObject*) {
+  if (!harvesting_ || harvestStopped_) return;
+  harvestStopped_ = true;
+  StopHarvest1->SetEnabled(false);
+  DosCommand1->Stop();
+}
+
 void TQuarnelForm::Exit1Click(TObject*) { Close(); }
 
 void TQuarnelForm::ReadMe1Click(TObject*) { OpenReadMe(ReadMePath(ProgramPath())); }
@@ -360,6 +382,7 @@ void TQuarnelForm::EditFreqPrependChange(TObject*) {
 // ---- Find Directories
 
 void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
+  StatusBar1->SetSimpleText("");
   platform::SetCurrentFolder(ProjectWorkingFolder(EditWXSPathFile->Text()));
   ResetTallowCommand();
   ListSubfolders(EditRipBasePath->Text());
@@ -396,28 +419,61 @@ void TQuarnelForm::ButtonTallowClick(TObject*) {
 void TQuarnelForm::RunHarvest() {
   harvesting_ = true;
   harvestCancelled_ = false;
+  harvestStopped_ = false;
+  runStart_ = std::chrono::steady_clock::now();
+  folderNumber_ = 0;
+  folder_.clear();
+  folderLines_ = 0;
   THarvestRun run(*ComponentRefs, THarvestRun::TWrite::kImmediate);
   run_ = &run;
-  const ScopeExit runEnds([this] {
+  const auto runEnds = [this] {
     harvesting_ = false;
     run_ = nullptr;
-  });
+    StopHarvest1->SetEnabled(false);
+    ProgressTimer->SetEnabled(false);
+  };
+  const ScopeExit runEndsAlways(runEnds);
+  StopHarvest1->SetEnabled(true);
+  ProgressTimer->SetEnabled(true);
 
-  run.Start(UICheckBox->Checked());
-  HarvestCommands = run.Commands();
-  const int count = DirPath->Lines().Count();
-  for (int i = 0; i < count; ++i)
-    if (!HarvestFolder(DirPath->Lines()[i], run)) return;
-  MemoTallow->Lines().Clear();
-  for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
+  try {
+    run.Start(UICheckBox->Checked());
+    HarvestCommands = run.Commands();
+    folderCount_ = DirPath->Lines().Count();
+    for (int i = 0; i < folderCount_; ++i)
+      if (!HarvestFolder(i + 1, DirPath->Lines()[i], run)) break;
+    if (harvestCancelled_) return;
+    const TRunProgress ended = Progress();
+    folderNumber_ = 0;  // an error from here on belongs to no folder
+    MemoTallow->Lines().Clear();
+    if (harvestStopped_) MemoTallow->Lines().Add(StoppedComment(ended.FolderNumber, ended.FolderCount, folder_));
+    for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
+    if (harvestStopped_) {
+      StatusBar1->SetSimpleText(StoppedStatus(ended));
+      return;
+    }
+    runEnds();
+    StatusBar1->SetSimpleText(DoneStatus(ComponentRefs->size(), run.Failures().size(), ended.Elapsed));
+  } catch (...) {
+    if (!harvestCancelled_) StatusBar1->SetSimpleText(ErrorStatus(Progress()));
+    throw;
+  }
   std::string message = CompletionMessage(ComponentRefs->size());
   for (const std::string& line : FailureMessageLines(run.Failures())) message += "\r\n" + line;
   ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
                       Color());
 }
 
-bool TQuarnelForm::HarvestFolder(const std::string& folder, THarvestRun& run) {
+bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvestRun& run) {
   if (!IsExistingFolder(folder)) return true;
+  folderNumber_ = number;
+  folder_ = folder;
+  folderLines_ = 0;
+  ShowProgress(true);
+  // A stop chosen during the pause after the folder before ends the run before this one starts.
+  Application->ProcessMessages();
+  if (harvestCancelled_ || harvestStopped_) return false;
+
   TallowFinished = false;
   MemoTallow->Lines().Clear();
   MemoTallow->Lines().Add(std::string(FragmentDeclaration));
@@ -429,13 +485,20 @@ bool TQuarnelForm::HarvestFolder(const std::string& folder, THarvestRun& run) {
   while (!TallowFinished && startError_.empty())
     if (!PauseAndProcess()) return false;
   if (!startError_.empty()) throw std::runtime_error(startError_);
-  for (int settle = 0; settle < 100; ++settle)
-    if (!PauseAndProcess()) return false;
+  if (!harvestStopped_)
+    for (int settle = 0; settle < 100; ++settle)
+      if (!PauseAndProcess()) return false;
+  if (harvestStopped_) {  // the harvester was ended, or the stop came during the settle
+    run.AbandonFolder();
+    return false;
+  }
 
   const platform::ExitStatus status{DosCommand1->ExitSignal != 0 ? 0 : DosCommand1->ExitCode, DosCommand1->ExitSignal};
   run.EndFolder(status, MemoTallow->Lines().ToVector());
   HarvestCommands = run.Commands();
   TallowFinished = false;
+  ShowProgress(false);
+  StatusBar1->Repaint();  // the pause handles no messages
   Pause(1000);
   return true;
 }
@@ -449,10 +512,11 @@ bool TQuarnelForm::PauseAndProcess() {
 // Every event pauses 5 ms; the outermost handler then lets the window handle what is
 // pending, later line events included, which add their lines and pause without handling
 // messages themselves, so that a fast child never nests the handlers deeper than that.
-// Once the window has closed, what is still queued is dropped unhandled.
+// Once the window has closed or the run was stopped, what is still queued is dropped unhandled.
 void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int OutputType) {
-  if (harvestCancelled_) return;
+  if (harvestCancelled_ || harvestStopped_) return;
   if (OutputType == 0) {
+    ++folderLines_;
     if (run_) run_->Observe(NewLine);
     MemoTallow->Lines().Add(ProcessLine(NewLine));
   }
@@ -466,3 +530,19 @@ void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int 
 void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }
 
 void TQuarnelForm::DosCommand1CreateProcessError(TObject*, const std::string& message) { startError_ = message; }
+
+void TQuarnelForm::ProgressTimerTimer(TObject*) {
+  if (harvesting_ && folderNumber_ > 0) ShowProgress(false);
+}
+
+TRunProgress TQuarnelForm::Progress() const {
+  return {folderNumber_, folderCount_, FolderName(folder_), folderLines_,
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_)};
+}
+
+void TQuarnelForm::ShowProgress(bool force) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - progressShown_ < ProgressRefresh) return;
+  progressShown_ = now;
+  StatusBar1->SetSimpleText(RunningStatus(Progress()));
+}

@@ -1,11 +1,13 @@
 #pragma once
 // The unit main: the main window TQuarnelForm, its handlers, and the harvest state that
 // the handlers share.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/harvest/HarvestRun.h"
+#include "app/harvest/RunStatus.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DosCommand.h"
@@ -47,7 +49,7 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
+  TMenuItem *File1, *StopHarvest1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;
   TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;
@@ -65,10 +67,12 @@ class TQuarnelForm : public TForm {
   TMemo* MemoTallow;
   TStatusBar* StatusBar1;
   TDosCommand* DosCommand1;
+  TTimer* ProgressTimer;  // refreshes StatusBar1 while a run is under way
 
   void FormCreate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
   void FormDestroy(TObject* sender);
+  void StopHarvest1Click(TObject* sender);
   void Exit1Click(TObject* sender);
   void ReadMe1Click(TObject* sender);
   void About1Click(TObject* sender);
@@ -80,6 +84,7 @@ class TQuarnelForm : public TForm {
   void DosCommand1NewLine(TObject* sender, const std::string& NewLine, int OutputType);
   void DosCommand1Terminated(TObject* sender);
   void DosCommand1CreateProcessError(TObject* sender, const std::string& message);
+  void ProgressTimerTimer(TObject* sender);
 
   // Puts the default command template into EditTallow.
   void ResetTallowCommand();
@@ -91,11 +96,15 @@ class TQuarnelForm : public TForm {
   void RunHarvest();
 
  private:
-  // Runs tallow for one folder and saves its fragment file unless the harvest failed;
-  // false when the window closed meanwhile.
-  bool HarvestFolder(const std::string& folder, THarvestRun& run);
+  // Runs tallow for the folder of the number-th listed line and saves its fragment file
+  // unless the harvest failed; false when the window closed or the run was stopped.
+  bool HarvestFolder(int number, const std::string& folder, THarvestRun& run);
   // Pauses, then lets the window handle what is pending: false when the window closed.
   bool PauseAndProcess();
+  // Where the run stands now.
+  TRunProgress Progress() const;
+  // Shows Progress in StatusBar1, at most every 100 ms unless forced.
+  void ShowProgress(bool force);
   void CreateMenu();
   void CreateTopSettings();
   void CreateTallowList();
@@ -104,7 +113,13 @@ class TQuarnelForm : public TForm {
 
   bool harvesting_ = false;
   bool harvestCancelled_ = false;  // the window closed during a run
+  bool harvestStopped_ = false;    // Stop Harvest was chosen during the run
   THarvestRun* run_ = nullptr;     // the run under way
   std::string startError_;         // the runner could not start the command
   int lineHandlerDepth_ = 0;
+  // The progress of the run under way.
+  std::chrono::steady_clock::time_point runStart_, progressShown_;
+  int folderNumber_ = 0, folderCount_ = 0;
+  std::string folder_;
+  std::uint64_t folderLines_ = 0;
 };

@@ -19,6 +19,8 @@ TStatusBar::TStatusBar(TComponent* owner) : TWidgetControl(owner), bar_(new QSta
   SetAlign(alBottom);
 }
 
+std::string TStatusBar::SimpleText() const { return bar_->currentMessage().toStdString(); }
+
 void TStatusBar::SetSimpleText(const std::string& text) { bar_->showMessage(QString::fromStdString(text)); }
 
 // ---- TTrackBar

@@ -16,6 +16,7 @@ class TStatusBar : public TWidgetControl {
  public:
   explicit TStatusBar(TComponent* owner = nullptr);
   // The simple text across the whole bar.
+  std::string SimpleText() const;
   void SetSimpleText(const std::string& text);
 
  private:

@@ -1,6 +1,7 @@
 #include "toolkit/Menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -50,6 +51,11 @@ void TMenuItem::SetChecked(bool checked) {
 void TMenuItem::SetAutoCheck(bool autoCheck) {
   autoCheck_ = autoCheck;
   action_->setCheckable(checked_ || autoCheck_);
+}
+
+void TMenuItem::SetShortCut(const std::string& keys) {
+  shortCut_ = keys;
+  action_->setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
 }
 
 void TMenuItem::Add(TMenuItem* item) {

@@ -27,6 +27,10 @@ class TMenuItem : public TComponent {
   void SetCaption(const std::string& caption);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // The key that chooses the item while its window is active and the item enabled, in
+  // the portable key text ("Esc", "Ctrl+S"); shown beside the caption. Empty: none.
+  const std::string& ShortCut() const { return shortCut_; }
+  void SetShortCut(const std::string& keys);
   bool IsLine() const { return caption_ == "-"; }
   // A check mark beside the caption.
   bool Checked() const { return checked_; }
@@ -57,6 +61,7 @@ class TMenuItem : public TComponent {
   bool enabled_ = true;
   bool checked_ = false;
   bool autoCheck_ = false;
+  std::string shortCut_;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
   std::unique_ptr<QMenu> submenu_;  // declared first, so that the action that opens it goes first

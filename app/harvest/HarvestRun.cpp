@@ -84,15 +84,14 @@ std::string Trimmed(std::string_view text) {
   return std::string(text);
 }
 
-// A line inside an XML comment: "--" may not stand there.
+}  // namespace
+
 std::string CommentSafe(std::string_view line) {
   std::string text(line);
   for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) text.replace(at, 2, "- -");
   if (!text.empty() && text.back() == '-') text += ' ';
   return text;
 }
-
-}  // namespace
 
 EEmptyCommand::EEmptyCommand()
     : std::runtime_error(
@@ -267,6 +266,8 @@ bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vecto
   commands_.AddFragment(fragmentPath_);
   return true;
 }
+
+void THarvestRun::AbandonFolder() { componentRefs_.resize(refsAtBegin_); }
 
 void THarvestRun::Commit() {
   for (platform::StagedFile& file : staged_) CommitFragmentFile(file);

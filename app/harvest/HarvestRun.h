@@ -150,6 +150,9 @@ class THarvestRun {
   // fragment and added to the commands: true. A failed folder is recorded: false. Throws
   // EFragmentWrite.
   bool EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines);
+  // Instead of EndFolder, when the run stops with the folder under way: its ComponentRef
+  // lines are taken out again; nothing is written or recorded for it.
+  void AbandonFolder();
 
   // Staged writing: renames every staged fragment into place. Throws EFragmentWrite.
   void Commit();
@@ -177,6 +180,10 @@ class THarvestRun {
   bool sawWix_ = false;
   std::vector<std::string> output_;
 };
+
+// A line as it may stand inside an XML comment: every "--" written "- -", and a blank
+// after a last "-".
+std::string CommentSafe(std::string_view line);
 
 // How many output lines of a failed folder the summary keeps.
 inline constexpr std::size_t FailureOutputLines = 20;

@@ -179,14 +179,19 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   };
   for (const auto& [control, hint] : hints) EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
-  // The menu: File > Exit; Help > Read Me, a separator line, About.
+  // The menu: File > Stop Harvest (Escape, disabled while no run is under way), Exit;
+  // Help > Read Me, a separator line, About.
   TMenuItem* bar = w.MainMenu1->Items();
   ASSERT_EQ(bar->Count(), 2);
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 1);
-  EXPECT_EQ(w.File1->Items(0)->Caption(), "E&xit");
+  ASSERT_EQ(w.File1->Count(), 2);
+  EXPECT_EQ(w.File1->Items(0), w.StopHarvest1);
+  EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
+  EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
+  EXPECT_FALSE(w.StopHarvest1->Enabled());
+  EXPECT_EQ(w.File1->Items(1)->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
   EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");

@@ -1,9 +1,11 @@
 // The standard controls on a shown form, driven through Qt's input simulation: edits and
 // their change events, memo lines, buttons and the error box, check boxes, labels, the
-// menu bar, the splitter, grids, pages and the form's tab chain.
+// menu bar and its short cuts, the splitter, the timer, grids, pages and the form's tab chain.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -380,6 +382,68 @@ TEST_F(StdControlsTest, StatusBarTrackBarAndCalendarHoldTheirValues) {
   int y = 0, m = 0, d = 0;
   calendar->Date(y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
+  status->SetSimpleText("Folder 1 of 2: Foo");
+  EXPECT_EQ(status->SimpleText(), "Folder 1 of 2: Foo");
+}
+
+TEST_F(StdControlsTest, MenuItemShortCutChoosesTheItemOnlyWhileItIsEnabled) {
+  auto* menu = new TMainMenu(form.get());
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("&File");
+  auto* stop = new TMenuItem(form.get());
+  stop->SetCaption("Stop");
+  stop->SetShortCut("Esc");
+  menu->Items()->Add(file);
+  file->Add(stop);
+  int chosen = 0;
+  stop->OnClick = [&](TObject*) { ++chosen; };
+  form->SetMenu(menu);
+  auto* edit = Add<TEdit>(form.get(), 8, 8, 100, 21);
+  Show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(stop->ShortCut(), "Esc");
+  EXPECT_EQ(stop->Action()->shortcut(), QKeySequence(Qt::Key_Escape));
+
+  edit->Widget()->setFocus();
+  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(chosen, 1);
+  stop->SetEnabled(false);
+  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(chosen, 1);
+  stop->SetEnabled(true);
+  stop->SetShortCut("");
+  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(StdControlsTest, TimerRaisesOnTimerOnlyWhileEnabled) {
+  auto* timer = new TTimer(form.get());
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_EQ(timer->Interval(), 1000);
+  auto* idle = new TTimer(form.get());
+  int ticks = 0, idleTicks = 0;
+  timer->OnTimer = [&](TObject* sender) {
+    EXPECT_EQ(sender, timer);
+    ++ticks;
+  };
+  idle->OnTimer = [&](TObject*) { ++idleTicks; };
+  idle->SetInterval(5);
+  idle->SetEnabled(false);
+  timer->SetInterval(5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+  EXPECT_EQ(idleTicks, 0);
+
+  timer->SetEnabled(false);
+  const int stoppedAt = ticks;
+  idle->SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return idleTicks >= 3; }, 5000));
+  EXPECT_EQ(ticks, stoppedAt);
+  idle->SetInterval(0);  // raises nothing
+  const int idleStoppedAt = idleTicks;
+  timer->SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= stoppedAt + 3; }, 5000));
+  EXPECT_EQ(idleTicks, idleStoppedAt);
 }
 
 }  // namespace
