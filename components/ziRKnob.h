@@ -4,6 +4,7 @@
 // dragging the mouse over the knob turns it.
 #include <functional>
 
+#include "support/SchemeRule.h"
 #include "toolkit/Controls.h"
 
 namespace ziRKnob {
@@ -21,7 +22,7 @@ using enum ziRKnob::TKnobGraphic;
 
 using TKnobChangeEvent = std::function<void(TObject* sender, int value)>;
 
-class TziRKnob : public TCustomControl {
+class TziRKnob : public TCustomControl, public TSchemeRuleControl {
   Q_OBJECT
   Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
   Q_PROPERTY(bool AllowUserDrag READ AllowUserDrag WRITE SetAllowUserDrag)

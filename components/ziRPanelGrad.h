@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "support/SchemeRule.h"
 #include "toolkit/Controls.h"
 
 class TDrawingSurface;
@@ -27,7 +28,7 @@ using enum ziRPanelGrad::TGradientStyle;
 using ziRPanelGrad::TBorderLines;
 using enum ziRPanelGrad::TBorderLines;
 
-class TziRPanelGrad : public TCustomPanel {
+class TziRPanelGrad : public TCustomPanel, public TSchemeRuleControl {
   Q_OBJECT
   // Published, in this order; the six own properties have no declared default.
   Q_PROPERTY(ziRPanelGrad::TWhoToMove MoveWho READ MoveWho WRITE SetMoveWho)

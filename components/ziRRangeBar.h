@@ -6,6 +6,7 @@
 // or beside it, a hint over each thumb and another over the rest of the bar.
 #include <string>
 
+#include "support/SchemeRule.h"
 #include "toolkit/Controls.h"
 
 namespace ziRRangeBar {
@@ -21,7 +22,7 @@ using enum ziRRangeBar::TLayoutStyle;
 using ziRRangeBar::TTickmarksStyle;
 using enum ziRRangeBar::TTickmarksStyle;
 
-class TziRRangeBar : public TCustomControl {
+class TziRRangeBar : public TCustomControl, public TSchemeRuleControl {
   Q_OBJECT
   Q_PROPERTY(int Max READ Max WRITE SetMax)
   Q_PROPERTY(int Min READ Min WRITE SetMin)

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 #include "support/CalcWorkUnit.h"
+#include "support/SchemeRule.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DBCtrls.h"
 #include "toolkit/DBGrids.h"
@@ -35,7 +36,7 @@ void ApplySchemeRules(TComponent* component) {
   if (auto* box = dynamic_cast<TCheckBox*>(component)) SchemeIfButtonFace(box);
   if (auto* navigator = dynamic_cast<TDBNavigator*>(component)) SchemeIfButtonFace(navigator);
   if (auto* trackBar = dynamic_cast<TTrackBar*>(component)) SchemeIfButtonFace(trackBar);
-  component->ApplySchemeRule(SchemeColour);  // the knob, the gradient panel and the range bar
+  if (auto* own = dynamic_cast<TSchemeRuleControl*>(component)) own->ApplySchemeRule(SchemeColour);
   if (auto* splitter = dynamic_cast<TSplitter*>(component)) splitter->SetColor(SplitterColour);
   if (auto* statusBar = dynamic_cast<TStatusBar*>(component)) {
     statusBar->SetDoubleBuffered(true);

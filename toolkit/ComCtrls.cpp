@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 // ---- TStatusBar
 

@@ -34,10 +34,6 @@ class TComponent : public TObject {
   // Called after the component's stored properties have been read.
   virtual void Loaded() { SetComponentState(csLoading, false); }
 
-  // The colour scheme's rule for the maker's own controls (knob, gradient panel, range bar);
-  // other components have none.
-  virtual void ApplySchemeRule(TColor /*schemeColour*/) {}
-
  private:
   friend class TComponentAccess;
   void InsertComponent(TComponent* c);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 namespace {
 

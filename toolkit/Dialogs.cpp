@@ -11,13 +11,17 @@
 #include <climits>
 #include <utility>
 
-#include "toolkit/Forms.h"
 #include "toolkit/Graphics.h"
 
 namespace {
 TDialogHook& Hook() {
   static TDialogHook hook;
   return hook;
+}
+
+TDialogOwnerFinder& OwnerFinder() {
+  static TDialogOwnerFinder finder;
+  return finder;
 }
 
 struct ButtonInfo {
@@ -50,13 +54,7 @@ std::string DialogTitle(TMsgDlgType kind) {
 
 void SetDialogHook(TDialogHook hook) { Hook() = std::move(hook); }
 
-TForm* DialogOwner() {
-  if (TForm* active = ActiveForm()) return active;
-  if (Application && Application->MainForm() && Application->MainForm()->isVisible()) return Application->MainForm();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible()) return form;
-  return nullptr;
-}
+void SetDialogOwnerFinder(TDialogOwnerFinder finder) { OwnerFinder() = std::move(finder); }
 
 int MessageLabelWidth(const std::string& message, const QFont& font, int screenWidth) {
   const QFontMetrics metrics(font);
@@ -67,11 +65,12 @@ int MessageLabelWidth(const std::string& message, const QFont& font, int screenW
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
-  TForm* owner = DialogOwner();
+  const TDialogOwner found = OwnerFinder() ? OwnerFinder()() : TDialogOwner{};
+  QWidget* owner = found.Window;
   auto box = std::make_unique<QMessageBox>(owner);
   // A title and a close button, as the platform's message box has: no minimise or maximise.
   box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  box->setFont(owner ? owner->Font().ToQFont() : TFont().ToQFont());
+  box->setFont(found.Font.ToQFont());
   box->setWindowTitle(QString::fromStdString(info.Title));
   box->setText(QString::fromStdString(info.Message));
   switch (info.Kind) {

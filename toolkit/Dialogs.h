@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/DialogTypes.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Types.h"
 
 struct TDialogInfo {
@@ -18,15 +19,19 @@ struct TDialogInfo {
 
 class QFont;
 class QMessageBox;
-class TForm;
+class QWidget;
 
 // The title a dialog of this kind carries.
 std::string DialogTitle(TMsgDlgType kind);
 
-// The form a dialog shown now belongs to: the active form, else the application's main
-// form, else the first visible form; null when there is none. The dialog is centred over
-// it and uses its font.
-TForm* DialogOwner();
+// The window a dialog shown now belongs to, as the forms find it (DialogOwner in
+// Forms.h): the dialog is centred over it and uses its font. No window: the designed font.
+struct TDialogOwner {
+  QWidget* Window = nullptr;
+  TFont Font;
+};
+using TDialogOwnerFinder = std::function<TDialogOwner()>;
+void SetDialogOwnerFinder(TDialogOwnerFinder finder);
 
 // The dialog as MessageDlg shows it, not yet shown: title, icon, message, colour, the
 // owner's font, and each button's result code in its "result" property.

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "platform/ConsoleRunner.h"
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 namespace {
 
@@ -33,12 +33,7 @@ TDosCommand::TDosCommand(TComponent* owner) : TComponent(owner) {
 
 TDosCommand::~TDosCommand() = default;
 
-void TDosCommand::Fire(const std::function<void()>& handler) {
-  if (Application)
-    Application->Guard(handler);
-  else
-    handler();
-}
+void TDosCommand::Fire(const std::function<void()>& handler) { RunHandler(handler); }
 
 void TDosCommand::StartCommand() {
   runner_->Start(CommandLine, {MaxTimeAfterBeginning, MaxTimeAfterLastOutput, InputToOutput});

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 TSplitter::TSplitter(TComponent* owner) : TControl(owner) {
   SetBounds(0, 0, 3, 100);

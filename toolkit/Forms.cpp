@@ -1,5 +1,6 @@
 #include "toolkit/Forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -156,6 +157,10 @@ void TForm::DoCreate() {
 
 TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
   Application = this;
+  SetDialogOwnerFinder([] {
+    TForm* form = DialogOwner();
+    return form ? TDialogOwner{form, form->Font()} : TDialogOwner{};
+  });
   app_.setQuitOnLastWindowClosed(false);
   // The classic GUI face (MS Sans Serif) is narrow: a condensed face, where installed,
   // keeps the designed texts within their designed sizes.
@@ -167,6 +172,7 @@ TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
 }
 
 TApplication::~TApplication() {
+  SetDialogOwnerFinder(nullptr);
   if (Application == this) Application = nullptr;
 }
 
@@ -216,6 +222,14 @@ int TApplication::Run() {
 
 TForm* ActiveForm() { return dynamic_cast<TForm*>(QApplication::activeWindow()); }
 
+TForm* DialogOwner() {
+  if (TForm* active = ActiveForm()) return active;
+  if (Application && Application->MainForm() && Application->MainForm()->isVisible()) return Application->MainForm();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible()) return form;
+  return nullptr;
+}
+
 std::vector<TRect> ScreenRects() {
   std::vector<TRect> rects;
   QList<QScreen*> screens = QGuiApplication::screens();
@@ -229,26 +243,4 @@ std::vector<TRect> ScreenRects() {
     rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
   }
   return rects;
-}
-
-void ShowErrorBox(const std::string& message) {
-  std::string text = message;
-  if (!text.empty() && text.back() != '.') text += '.';
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
-}
-
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowErrorBox(e.what());
-  } catch (...) {
-    ShowErrorBox("Unknown error");
-  }
-}
-
-void QueueOnMainThread(std::function<void()> task) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(app, [task = std::move(task)] { RunHandler(task); }, Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/Controls.h"
+#include "toolkit/ErrorGuard.h"
 
 class TMainMenu;
 
@@ -121,13 +122,7 @@ TForm* ActiveForm();
 // The screens' rectangles in desktop pixels, the primary screen first.
 std::vector<TRect> ScreenRects();
 
-// Runs a handler of an event that comes from the widgets underneath: an error it raises
-// is shown in the standard error box (its text, ending in a full stop), so that no error
-// crosses the event loop. TApplication::Guard is the same guard.
-void RunHandler(const std::function<void()>& handler);
-void ShowErrorBox(const std::string& message);
-
-// Runs a task on the main thread, through the same guard, once the event loop has
-// handled what is pending; callable from any thread. Without a Qt application the task
-// is dropped.
-void QueueOnMainThread(std::function<void()> task);
+// The form a dialog shown now belongs to: the active form, else the application's main
+// form, else the first visible form; null when there is none. The dialog is centred over
+// it and uses its font.
+TForm* DialogOwner();

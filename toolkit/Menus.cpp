@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 void SetMenuFont(QWidget* container, const QFont& font) {
   container->setFont(font);

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Forms.h"
+#include "toolkit/ErrorGuard.h"
 
 namespace {
 constexpr int kLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;

@@ -330,7 +330,9 @@ TEST(HarvestRunStaged, FragmentsGoIntoPlaceOnlyAtCommit) {
       EXPECT_FALSE(fs::exists(project + "/fragment_B.wxs"));
       if (commit) run.Commit();
     }
-    if (!commit) EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs"}));  // staged files removed
+    if (!commit) {
+      EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs"}));  // staged files removed
+    }
   }
   EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs", "fragment_B.wxs"}));
   EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), "<Wix>\r\n");

@@ -15,6 +15,7 @@
 
 #include "platform/RegistryStore.h"
 #include "support/CalcWorkUnit.h"
+#include "support/SchemeRule.h"
 #include "tests/platform/TempFolder.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DBCtrls.h"
@@ -46,7 +47,7 @@ T* Own(TForm* form, const char* name, std::optional<TColor> colour = std::nullop
 
 // Controls of the maker's kinds stand in here by their rule: each records the colours
 // that the rows before and after its place have left on it.
-class SchemeTrackBar : public TTrackBar {
+class SchemeTrackBar : public TTrackBar, public TSchemeRuleControl {
  public:
   using TTrackBar::TTrackBar;
   void ApplySchemeRule(TColor scheme) override {
@@ -56,7 +57,7 @@ class SchemeTrackBar : public TTrackBar {
   TColor seenScheme = 0, colourAtRule = 0;
 };
 
-class SchemeSplitter : public TSplitter {
+class SchemeSplitter : public TSplitter, public TSchemeRuleControl {
  public:
   using TSplitter::TSplitter;
   void ApplySchemeRule(TColor) override { colourAtRule = Color(); }
