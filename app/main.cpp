@@ -448,6 +448,7 @@ void TQuarnelForm::RunHarvest() {
     MemoTallow->Lines().Clear();
     if (harvestStopped_) MemoTallow->Lines().Add(StoppedComment(ended.FolderNumber, ended.FolderCount, folder_));
     for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
+  MemoTallow->SetSelStart(0);  // the summary shows its first lines, the references to paste
     if (harvestStopped_) {
       StatusBar1->SetSimpleText(StoppedStatus(ended));
       return;

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <chrono>
@@ -399,6 +401,10 @@ TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
   ASSERT_GE(memo.size(), summary.size());
   EXPECT_EQ(std::vector<std::string>(memo.end() - static_cast<std::ptrdiff_t>(summary.size()), memo.end()), summary);
   EXPECT_EQ(HarvestCommands.CandleCommand, "candle.exe fragment_Docs.wxs ");
+  // The summary opens at its top, where the failures and the references stand.
+  auto* shown = static_cast<QPlainTextEdit*>(w.MemoTallow->Widget());
+  ASSERT_GT(shown->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(shown->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(HarvestRunTest, HarvesterThatExitsWithACodeOrIsKilledHasFailed) {
