@@ -22,7 +22,7 @@ enum TBatchExit : int {
   exFailed = 1,            // anything else that stopped the run
   exUsage = 2,             // a missing or unusable argument
   exProjectFolder = 3,     // the project folder cannot be made current
-  exSourceFolder = 4,      // the source folder does not exist
+  exSourceFolder = 4,      // the source folder does not exist or cannot be read
   exHarvester = 5,         // the harvester cannot be started, or failed for a folder
   exFragmentWrite = 6,     // a fragment file cannot be written
   exFragmentClash = 7,     // two folders give the same fragment file, or one would replace a source

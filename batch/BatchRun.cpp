@@ -8,6 +8,7 @@
 
 #include "app/harvest/Fragment.h"
 #include "app/harvest/GuidEx.h"
+#include "app/harvest/StatableText.h"
 #include "app/harvest/TallowLine.h"
 #include "platform/Console.h"
 #include "platform/ConsoleRunner.h"
@@ -88,7 +89,7 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
   void Show() {
     if (!terminal_) return;
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s: %zu lines", index_, count_, folder_.c_str(), lines_);
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s: %zu lines", index_, count_, PrintableText(folder_).c_str(), lines_);
     std::fflush(stderr);
     showing_ = true;
     shownAt_ = Clock::now();
@@ -118,9 +119,41 @@ void EnterProjectFolder(const std::string& projectFile) {
   }
 }
 
+// The paths of the command line made absolute against the folder quarnel was started
+// in, and without "." and ".." steps (as the harvester makes the paths it prints), before
+// the project's folder becomes the current one.
+TBatchOptions WithAbsolutePaths(const TBatchOptions& options) {
+  namespace fs = std::filesystem;
+  std::string start;
+  const auto absolute = [&](std::string& path) {
+    if (path.empty()) return;
+    if (fs::path(path).is_absolute()) {
+      path = fs::path(path).lexically_normal().string();
+      return;
+    }
+    if (start.empty()) {
+      try {
+        start = platform::CurrentFolder();
+      } catch (const std::system_error& e) {
+        throw TBatchFailure{exFailed, std::string("cannot tell the folder quarnel was started in: ") + e.what()};
+      }
+    }
+    path = (fs::path(start) / path).lexically_normal().string();
+  };
+  TBatchOptions result = options;
+  absolute(result.project);
+  absolute(result.source);
+  for (std::string& folder : result.folders) absolute(folder);
+  return result;
+}
+
 // The source folder's first-level subfolders, as "Find Directories" lists them.
 std::vector<std::string> SourceSubfolders(const std::string& source) {
   if (!IsFolder(source)) throw TBatchFailure{exSourceFolder, "the source folder \"" + source + "\" does not exist"};
+  std::error_code unreadable;
+  std::filesystem::directory_iterator(source, unreadable);
+  if (unreadable)
+    throw TBatchFailure{exSourceFolder, "cannot read the source folder \"" + source + "\": " + unreadable.message()};
   ListSubfolders(source);
   ResetFolderList();
   std::vector<std::string> folders(static_cast<std::size_t>(FolderListCount()));
@@ -140,13 +173,18 @@ void PrintLines(const std::vector<std::string>& lines) {
 constexpr std::size_t FailureLinesShown = 5;
 
 std::string FailureText(const THarvestFailure& failure) {
-  std::string text = "the harvest of \"" + failure.Folder + "\" failed: the harvester " +
-                     (failure.How.starts_with("printed") ? failure.How : "ended with " + failure.How) +
-                     "; no file was changed.";
+  std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
+  switch (failure.Kind) {
+    case THarvestFailure::fkEnded: text += "the harvester ended with " + failure.How; break;
+    case THarvestFailure::fkNoWix: text += "the harvester " + failure.How; break;
+    case THarvestFailure::fkName: text += failure.How; break;
+  }
+  text += "; no file was changed.";
   if (failure.NeedsQuotes) text += " Put double quotes around \"[each_above_path]\" in --template.";
   if (failure.Output.empty()) return text + " It printed nothing.";
   text += " It printed:";
-  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i) text += "\n  " + failure.Output[i];
+  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i)
+    text += "\n  " + PrintableText(failure.Output[i]);
   return text;
 }
 
@@ -209,7 +247,8 @@ class BatchHarvest {
 
 }  // namespace
 
-void RunBatchHarvest(const TBatchOptions& options) {
+void RunBatchHarvest(const TBatchOptions& givenOptions) {
+  const TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
   BatchHarvest harvest(options);

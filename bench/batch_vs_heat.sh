@@ -27,7 +27,7 @@ echo "files: $(find "$project/Src" -type f | wc -l) in $(find "$project/Src" -mi
 now() { date +%s%N; }
 
 run_quarnel() {
-  "$bin/quarnel" --project "$project/Product.wxs" --source Src >"$work/summary.txt" 2>/dev/null
+  "$bin/quarnel" --project "$project/Product.wxs" --source "$project/Src" >"$work/summary.txt" 2>/dev/null
 }
 
 run_heat() {

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/harvest/Fragment.h"
+#include "app/harvest/StatableText.h"
+#include "app/harvest/Xml.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 
@@ -84,6 +86,24 @@ std::string Trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// The value of the attribute (name="value") on the line, as it stands; false without one.
+bool AttributeValue(std::string_view line, std::string_view name, std::string_view& value) {
+  for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+    const std::size_t open = at + name.size();
+    if (at == 0 || (line[at - 1] != ' ' && line[at - 1] != '\t') || line.substr(open, 2) != "=\"") continue;
+    const std::size_t close = line.find('"', open + 2);
+    if (close == std::string_view::npos) return false;
+    value = line.substr(open + 2, close - open - 2);
+    return true;
+  }
+  return false;
+}
+
+bool IsSelfClosing(std::string_view line) {
+  while (!line.empty() && IsTrimmed(line.back())) line.remove_suffix(1);
+  return line.ends_with("/>");
+}
+
 }  // namespace
 
 std::string CommentSafe(std::string_view line) {
@@ -131,9 +151,41 @@ std::string FolderBaseName(std::string_view folder) {
 }
 
 std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder) {
-  std::string command = ReplaceAll(commandTemplate, FolderPlaceholder, folder);
-  const std::size_t redirect = command.find('>');
-  if (redirect != std::string::npos && redirect > 0) command.resize(redirect);
+  const std::size_t redirect = commandTemplate.find('>');
+  if (redirect != std::string_view::npos && redirect > 0) commandTemplate = commandTemplate.substr(0, redirect);
+
+  // Backslashes wait until the next other character tells what they mean: before a double
+  // quote, literal ones are doubled and the template's own run before its quote is kept.
+  std::string command;
+  command.reserve(commandTemplate.size() + folder.size());
+  std::size_t literal = 0;      // backslashes that stand for themselves
+  std::size_t templateRun = 0;  // the template's backslashes just before this point of it
+  const auto put = [&](char c, bool fromFolder) {
+    if (c == '\\') {
+      ++(fromFolder ? literal : templateRun);
+      return;
+    }
+    if (c == '"' && fromFolder) {
+      command.append(2 * (literal + templateRun) + 1, '\\');
+    } else if (c == '"') {
+      command.append(2 * literal + templateRun, '\\');
+    } else {
+      command.append(literal + templateRun, '\\');
+    }
+    command += c;
+    literal = templateRun = 0;
+  };
+  for (std::size_t i = 0; i < commandTemplate.size();) {
+    if (commandTemplate.substr(i).starts_with(FolderPlaceholder)) {
+      literal += templateRun;  // not before a quote of the template: they stand for themselves
+      templateRun = 0;
+      for (const char c : folder) put(c, true);
+      i += FolderPlaceholder.size();
+    } else {
+      put(commandTemplate[i++], false);
+    }
+  }
+  command.append(literal + templateRun, '\\');
   return command;
 }
 
@@ -220,6 +272,8 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   refsAtBegin_ = componentRefs_.size();
   sawWix_ = false;
   output_.clear();
+  directories_.clear();
+  unstatable_.clear();
 
   const std::string command = HarvestCommand(commandTemplate, folder);
   if (Trimmed(command).empty()) throw EEmptyCommand();
@@ -243,6 +297,38 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
 void THarvestRun::Observe(std::string_view line) {
   if (!sawWix_ && HoldsElement(line, "<Wix", true)) sawWix_ = true;
   if (output_.size() < FailureOutputLines) output_.emplace_back(line);
+  if (!unstatable_.empty()) return;
+  if (UnstatableAt(line) != std::string_view::npos) return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
+  std::string_view name;
+  const bool named = AttributeValue(line, "Name", name);
+  // An installer reads "short|long" and, for a folder, "target:source".
+  if (named && name.find_first_of("|:") != std::string_view::npos)
+    return NoteUnstatable(line, "holds \"|\" or \":\", which an installer reads as two names");
+  // The folders open at this line, for the path of a name that fails later.
+  if (line.find("Directory") == std::string_view::npos) return;
+  if (HoldsElement(line, "</Directory", true) && !directories_.empty()) directories_.pop_back();
+  if (named && HoldsElement(line, "<Directory", false) && !IsSelfClosing(line)) directories_.push_back(XmlUnescaped(name));
+}
+
+// The path that the line names: its Source, else its Name in the folders open (the first
+// of them is the folder harvested).
+void THarvestRun::NoteUnstatable(std::string_view line, std::string_view why) {
+  std::string_view value;
+  std::string path;
+  if (AttributeValue(line, "Source", value)) {
+    path = XmlUnescaped(value);
+  } else if (AttributeValue(line, "Name", value)) {
+    path = folder_;
+    const bool opensFolder = HoldsElement(line, "<Directory", false);
+    if (!directories_.empty() || !opensFolder) {
+      for (std::size_t i = 1; i < directories_.size(); ++i) path.append(1, PathDelim).append(directories_[i]);
+      path.append(1, PathDelim).append(XmlUnescaped(value));
+    }
+  } else {
+    unstatable_ = "printed a line that a fragment cannot state: \"" + PrintableText(line) + "\"";
+    return;
+  }
+  unstatable_ = "the name \"" + PrintableText(path) + "\" " + std::string(why);
 }
 
 std::string THarvestRun::Line(std::string_view line, const TGuidTextSource& newGuidText) {
@@ -251,11 +337,19 @@ std::string THarvestRun::Line(std::string_view line, const TGuidTextSource& newG
 }
 
 bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines) {
-  if (!status.Succeeded() || !sawWix_) {
+  if (!status.Succeeded() || !unstatable_.empty() || !sawWix_) {
     componentRefs_.resize(refsAtBegin_);
     const bool blank = folder_.find_first_of(" \t") != std::string::npos;
-    failures_.push_back({folder_, status.Succeeded() ? "printed no <Wix> element" : status.Text(), std::move(output_),
-                         blank && !TemplateQuotesFolder(commandTemplate_)});
+    THarvestFailure failure{folder_, THarvestFailure::fkEnded, status.Text(), std::move(output_),
+                            blank && !TemplateQuotesFolder(commandTemplate_)};
+    if (status.Succeeded() && !unstatable_.empty()) {
+      failure.Kind = THarvestFailure::fkName;
+      failure.How = unstatable_;
+    } else if (status.Succeeded()) {
+      failure.Kind = THarvestFailure::fkNoWix;
+      failure.How = "printed no <Wix> element";
+    }
+    failures_.push_back(std::move(failure));
     output_.clear();
     return false;
   }
@@ -281,8 +375,9 @@ std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) 
   if (!failures_.empty()) {
     lines.emplace_back("<!-- These folders were not harvested; no fragment file was written for them:");
     for (const THarvestFailure& failure : failures_) {
-      lines.push_back("  " + CommentSafe(failure.Folder) + " (" + CommentSafe(failure.How) + "), which printed:");
-      for (const std::string& output : failure.Output) lines.push_back("    " + CommentSafe(output));
+      lines.push_back("  " + CommentSafe(PrintableText(failure.Folder)) + " (" + CommentSafe(failure.How) +
+                      "), which printed:");
+      for (const std::string& output : failure.Output) lines.push_back("    " + CommentSafe(PrintableText(output)));
     }
     lines.emplace_back("-->");
   }
@@ -295,8 +390,9 @@ std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>&
   std::vector<std::string> lines;
   bool needsQuotes = false;
   for (const THarvestFailure& failure : failures) {
-    const std::string first = failure.Output.empty() ? "nothing" : "\"" + failure.Output.front() + "\"";
-    lines.push_back("Not harvested: " + failure.Folder + " (" + failure.How + "); it printed " + first + ".");
+    const std::string first = failure.Output.empty() ? "nothing" : "\"" + PrintableText(failure.Output.front()) + "\"";
+    lines.push_back("Not harvested: " + PrintableText(failure.Folder) + " (" + failure.How + "); it printed " + first +
+                    ".");
     needsQuotes = needsQuotes || failure.NeedsQuotes;
   }
   if (needsQuotes)

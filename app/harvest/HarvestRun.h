@@ -38,8 +38,11 @@ std::string ProjectFolder(std::string_view projectFileText);
 // gives "Foo"; a path ending in a delimiter gives "").
 std::string FolderBaseName(std::string_view folder);
 
-// The template with every "[each_above_path]" replaced by the folder, cut just before its
-// first ">" unless that ">" is the first character.
+// The template cut just before its first ">" (unless that ">" is its first character),
+// then with every "[each_above_path]" replaced by the folder. The folder is put in so that
+// SplitCommandLine gives it back as it stands: a double quote as \" with the backslashes
+// before it doubled, and backslashes that would come to stand before a quote doubled, so
+// that only its blanks and the template's own quotes decide the arguments it makes.
 std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder);
 
 // ProjectFolder, the prefix, the base name and ".wxs".
@@ -107,8 +110,18 @@ bool TemplateQuotesFolder(std::string_view commandTemplate);
 
 // A folder whose harvest failed: no fragment was written for it.
 struct THarvestFailure {
+  enum TKind {
+    fkEnded,   // the harvester exited with another code than 0, or was ended by a signal
+    fkNoWix,   // it printed no <Wix> element
+    fkName,    // it printed a name that a fragment cannot state
+  };
   std::string Folder;
-  std::string How;                  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element"
+  TKind Kind = fkEnded;
+  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element", or for a name
+  // "the name \"/src/a\x01b\" is not valid UTF-8 or holds a control character, which a
+  // fragment cannot state" or
+  // "the name \"/src/a|b\" holds ..." (the path with its non-printable bytes escaped).
+  std::string How;
   std::vector<std::string> Output;  // the first lines the harvester printed, as printed
   bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
 };
@@ -117,8 +130,10 @@ struct THarvestFailure {
 // For each folder: BeginFolder (the fragment path, checked before the harvester runs, and
 // the command to run), the harvester's complete lines through Observe or Line, then
 // EndFolder with how the harvester ended and the fragment's lines. A folder whose
-// harvester exits with another code than 0, is ended by a signal, or prints no <Wix>
-// element has failed: its fragment file is not written (an existing one stays as it was),
+// harvester exits with another code than 0, is ended by a signal, prints no <Wix>
+// element, or prints a line that a fragment cannot state (UnstatableAt: a file or folder
+// name that is not valid UTF-8 or holds a control character, or a Name holding "|" or
+// ":", which an installer reads as two names) has failed: its fragment file is not written (an existing one stays as it was),
 // it is left out of the candle and light lines, and the ComponentRef lines read from its
 // output are taken out again.
 class THarvestRun {
@@ -179,6 +194,9 @@ class THarvestRun {
   std::size_t refsAtBegin_ = 0;
   bool sawWix_ = false;
   std::vector<std::string> output_;
+  std::vector<std::string> directories_;  // the names of the <Directory> elements open now
+  std::string unstatable_;                // how the first line a fragment cannot state fails
+  void NoteUnstatable(std::string_view line, std::string_view why);
 };
 
 // A line as it may stand inside an XML comment: every "--" written "- -", and a blank

@@ -1,6 +1,7 @@
 #include "app/harvest/Xml.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr std::array<std::string_view, 256> Escapes = [] {
   table['\t'] = "&#x9;";
   table['\n'] = "&#xA;";
   table['\r'] = "&#xD;";
+  table['$'] = "$$";
   return table;
 }();
 
@@ -36,5 +38,78 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
 std::string XmlEscaped(std::string_view text) {
   std::string out;
   AppendXmlEscaped(out, text);
+  return out;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The character of a reference's body ("amp", "#38", "#x26"), or false.
+bool ReferencedCharacter(std::string_view body, char32_t& c) {
+  static constexpr std::pair<std::string_view, char> entities[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [name, value] : entities)
+    if (body == name) return c = static_cast<unsigned char>(value), true;
+  if (body.size() < 2 || body[0] != '#') return false;
+  const bool hex = body[1] == 'x';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  c = 0;
+  for (const char d : digits) {
+    int value;
+    if (d >= '0' && d <= '9')
+      value = d - '0';
+    else if (hex && d >= 'a' && d <= 'f')
+      value = d - 'a' + 10;
+    else if (hex && d >= 'A' && d <= 'F')
+      value = d - 'A' + 10;
+    else
+      return false;
+    c = c * (hex ? 16 : 10) + static_cast<char32_t>(value);
+  }
+  return c <= 0x10FFFF;
+}
+
+}  // namespace
+
+std::string XmlUnescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find_first_of("&$", from)) != std::string_view::npos;) {
+    out.append(text.substr(from, at - from));
+    if (text[at] == '$') {
+      out += '$';
+      from = at + (text.substr(at, 2) == "$$" ? 2 : 1);
+      continue;
+    }
+    const std::size_t end = text.find(';', at);
+    char32_t c = 0;
+    if (end != std::string_view::npos && ReferencedCharacter(text.substr(at + 1, end - at - 1), c)) {
+      AppendUtf8(out, c);
+      from = end + 1;
+    } else {
+      out += '&';
+      from = at + 1;
+    }
+  }
+  out.append(text.substr(from));
   return out;
 }

@@ -1,9 +1,16 @@
 #pragma once
-// XML escaping of attribute values, as a harvester writes names and paths.
+// XML escaping of attribute values, as a harvester writes names and paths. A "$" is
+// written "$$", the WiX preprocessor's escape, so that "$(...)" in a name is never read as
+// one of its variables.
 #include <string>
 #include <string_view>
 
-// Appends text with &, <, >, " and ' written as entities, and tab, LF and CR as character
-// references, so that an escaped value never ends its attribute or its line.
+// Appends text with &, <, >, " and ' written as entities, tab, LF and CR as character
+// references (so that an escaped value never ends its attribute or its line), and $ as $$.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 std::string XmlEscaped(std::string_view text);
+
+// The value of an escaped attribute: the five entities and decimal and hexadecimal
+// character references replaced by what they stand for (as UTF-8), "$$" by "$"; anything
+// else as it stands.
+std::string XmlUnescaped(std::string_view text);

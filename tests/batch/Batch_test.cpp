@@ -56,9 +56,10 @@ class BatchRun : public testing::Test {
     WriteFile(projectFile, "");
   }
 
+  // quarnel started in the project folder, so that relative paths are the project's.
   ProgramResult Quarnel(std::vector<std::string> args) {
     args.insert(args.begin(), Bin + "/quarnel");
-    return RunCaptured(args, base.Path());
+    return RunCaptured(args, project);
   }
   ProgramResult QuarnelFolders(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--project", projectFile, "--source", "Src", "--folder", "Src/Foo",
@@ -210,13 +211,11 @@ TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
        "quarnel: unknown argument \"extra\" (see quarnel --help)"},
       {{"--project", missingProject, "--source", "Src"}, 3,
        "quarnel: cannot make the project folder current: " + base / "Nowhere" + ": No such file or directory"},
-      {{"--project", "Product.wxs", "--source", "Src"}, 3,
-       "quarnel: the project file \"Product.wxs\" names no folder to make current"},
-      {{"--project", projectFile, "--source", "Nope"}, 4, "quarnel: the source folder \"Nope\" does not exist"},
+      {{"--project", projectFile, "--source", "Nope"}, 4, "quarnel: the source folder \"" + project + "/Nope\" does not exist"},
       {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--template", "no-such-harvester -d [each_above_path]"},
-       5, "quarnel: cannot start the harvester: no-such-harvester -d Src/Foo doesn't exist."},
+       5, "quarnel: cannot start the harvester: no-such-harvester -d " + project + "/Src/Foo doesn't exist."},
       {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--folder", "Other/Foo"}, 7,
-       "quarnel: The folders \"Src/Foo\" and \"Other/Foo\" would both be harvested into the fragment file \"" + project +
+       "quarnel: The folders \"" + project + "/Src/Foo\" and \"" + project + "/Other/Foo\" would both be harvested into the fragment file \"" + project +
            "/fragment_Foo.wxs\"."},
   };
   for (const Case& c : cases) {
@@ -325,7 +324,7 @@ TEST_F(BatchFailures, FailedHarvesterEndsTheRunWithItsOutputAndChangesNoFile) {
     const ProgramResult result =
         QuarnelFolders({"--folder", "Src/Third", "--template", "sh " + project + "/pick.sh \"[each_above_path]\""});
     EXPECT_EQ(result.exitCode, 5) << c.how;
-    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"Src/Third\" failed: the harvester " + c.how +
+    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"" + project + "/Src/Third\" failed: the harvester " + c.how +
                                        "; no file was changed."))
         << result.err;
     EXPECT_EQ(result.out, "");

@@ -1,0 +1,160 @@
+// Folder and file names that hold what command lines and XML give a meaning to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/harvest/HarvestRun.h"
+#include "app/harvest/StatableText.h"
+#include "app/harvest/Xml.h"
+#include "platform/ConsoleRunner.h"
+#include "support/CalcWorkUnit.h"
+
+namespace {
+
+using platform::SplitCommandLine;
+
+TEST(HarvestCommand, CutsAtTheTemplatesRedirectionNotAtTheFolders) {
+  EXPECT_EQ(HarvestCommand(DefaultTallowTemplate, "/src/ab>zz"), "tallow.exe -nologo -d /src/ab>zz ");
+  EXPECT_EQ(HarvestCommand("t -d \"[each_above_path]\"", "/src/>"), "t -d \"/src/>\"");
+  EXPECT_EQ(HarvestCommand("> t [each_above_path] > x", "/a>b"), "> t /a>b > x");
+}
+
+// The arguments a template gives a plain folder, with that folder's text replaced by the
+// folder's own in every argument.
+std::vector<std::string> ArgumentsMeant(std::string_view commandTemplate, const std::string& folder) {
+  const std::string plain = "PLAINFOLDER";
+  std::vector<std::string> args = SplitCommandLine(HarvestCommand(commandTemplate, plain));
+  for (std::string& arg : args) arg = ReplaceAll(arg, plain, folder);
+  return args;
+}
+
+TEST(HarvestCommand, FolderReachesTheHarvesterAsItStands) {
+  const std::vector<std::string> templates = {
+      "t -d [each_above_path]",         std::string(QuotedTallowTemplate),  "t -d \"[each_above_path]\\\"x\"",
+      "t -d \\[each_above_path]",       "t -d \\\\[each_above_path]\\\\",   "t -d \"pre [each_above_path] post\"",
+      "t [each_above_path][each_above_path]", "t \"[each_above_path]\"\\\"[each_above_path]\"",
+  };
+  const std::vector<std::string> folders = {
+      "/s/ab>zz", "/s/x\"y",  "/s/a\\\"b", "/s/a\\",  "/s/a\\\\", "\"",      "\\\"",       "\\\\\"\\",
+      "-nologo",  "$(rm)x", "/s/;|&%",  "\"\"",     "C:\\Src\\", "a\\\\\\", "\"\\\"\\\\", "\\",
+  };
+  for (const std::string& commandTemplate : templates)
+    for (const std::string& folder : folders)
+      EXPECT_EQ(SplitCommandLine(HarvestCommand(commandTemplate, folder)), ArgumentsMeant(commandTemplate, folder))
+          << commandTemplate << " with " << folder << " gives " << HarvestCommand(commandTemplate, folder);
+  // Within the template's quotes, blanks stay in the one argument too.
+  for (const std::string folder : {"/s/x\" \"-nologo", "/s/a b\\", "/s/\ta\\\" b"})
+    for (const std::string& commandTemplate : {templates[1], templates[2], templates[5]})
+      EXPECT_EQ(SplitCommandLine(HarvestCommand(commandTemplate, folder)), ArgumentsMeant(commandTemplate, folder))
+          << commandTemplate << " with " << folder;
+}
+
+TEST(HarvestCommand, BlanksOutsideTheTemplatesQuotesSplitTheFolderAndQuotesStayText) {
+  EXPECT_EQ(SplitCommandLine(HarvestCommand(DefaultTallowTemplate, "/s/x\" \"-nologo")),
+            (std::vector<std::string>{"tallow.exe", "-nologo", "-d", "/s/x\"", "\"-nologo"}));
+  EXPECT_EQ(SplitCommandLine(HarvestCommand(QuotedTallowTemplate, "/s/x\" \"-nologo")),
+            (std::vector<std::string>{"tallow.exe", "-nologo", "-d", "/s/x\" \"-nologo"}));
+  EXPECT_EQ(HarvestCommand(QuotedTallowTemplate, "C:\\Src\\"), "tallow.exe -nologo -d \"C:\\Src\\\\\"");
+}
+
+TEST(UnstatableAt, FindsBytesAFragmentCannotHold) {
+  struct Case {
+    std::string text;
+    std::size_t at;
+  } cases[] = {
+      {"plain <File Name=\"a&amp;b.txt\" />", std::string::npos},
+      {"tab\tLF\nCR\r and DEL\x7f", std::string::npos},
+      {"\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xEF\xBF\xBD", std::string::npos},
+      {"a\x01z", 1},
+      {"\x1f", 0},
+      {"ab\xFF", 2},
+      {"ab\xC3", 2},              // cut short
+      {"ab\xC3(", 2},             // no continuation byte
+      {"\xC0\xAF", 0},            // overlong
+      {"x\xED\xA0\x80", 1},       // a surrogate
+      {"x\xEF\xBF\xBE", 1},       // U+FFFE
+      {"x\xEF\xBF\xBF", 1},       // U+FFFF
+      {"x\xF4\x90\x80\x80", 1},   // beyond U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnstatableAt(c.text), c.at) << PrintableText(c.text);
+}
+
+TEST(PrintableText, EscapesControlsAndStrayBytesOnly) {
+  EXPECT_EQ(PrintableText("/src/a\x01z"), "/src/a\\x01z");
+  EXPECT_EQ(PrintableText("bad\xff\xfe name"), "bad\\xff\\xfe name");
+  EXPECT_EQ(PrintableText("\x1b[31mred\t\x7f"), "\\x1b[31mred\\x09\\x7f");
+  EXPECT_EQ(PrintableText("\xC2\x9B" "C1 and \xC3\xA9 \xE4\xB8\xAD"), "\\xc2\\x9bC1 and \xC3\xA9 \xE4\xB8\xAD");
+}
+
+TEST(XmlUnescaped, UndoesTheHarvestersEscaping) {
+  for (const std::string text : {"a&b<c>d\"e'f", "$(env.PATH)$$x$", "tab\tLF\nCR\r", "\xC3\xA9\xE4\xB8\xAD", "&amp;", "plain"})
+    EXPECT_EQ(XmlUnescaped(XmlEscaped(text)), text);
+  EXPECT_EQ(XmlUnescaped("&#65;&#x42;&#X43;&bogus;&#xZZ;&"), "AB&#X43;&bogus;&#xZZ;&");
+}
+
+// A folder whose harvester names a file or folder that a fragment cannot state fails, and
+// the failure names the path with the stray bytes escaped.
+class UnstatableNames : public testing::Test {
+ protected:
+  THarvestFailure Harvest(const std::vector<std::string>& lines) {
+    THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+    run.Start(false);
+    run.BeginFolder("/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"");
+    std::vector<std::string> fragment;
+    for (const std::string& line : lines) fragment.push_back(run.Line(line, [] { return std::string("{G}"); }));
+    EXPECT_FALSE(run.EndFolder({}, fragment));
+    EXPECT_TRUE(refs.empty());
+    return run.Failures().empty() ? THarvestFailure{} : run.Failures().back();
+  }
+  std::vector<std::string> refs;
+};
+
+TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
+  const std::vector<std::string> head = {
+      "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">", "    <Fragment>",
+      "        <DirectoryRef Id=\"TARGETDIR\">", "            <Directory Id=\"directory0\" Name=\"Top\">"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  struct Case {
+    std::vector<std::string> lines;
+    std::string path;
+  } cases[] = {
+      {with({"                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">",
+             "                    <File Id=\"file0\" Name=\"a\x01.txt\" Source=\"/src/Top/a\x01.txt\" />"}),
+       "/src/Top/a\\x01.txt"},
+      {with({"                <Directory Id=\"directory1\" Name=\"R&amp;D\">",
+             "                    <Directory Id=\"directory2\" Name=\"bad\xff\">"}),
+       "/src/Top/R&D/bad\\xff"},
+      {with({"                <Directory Id=\"directory1\" Name=\"Done\">", "                </Directory>",
+             "                <Directory Id=\"directory2\" Name=\"ctl\x1b\" />"}),
+       "/src/Top/ctl\\x1b"},
+      {{"<Wix>", "            <Directory Id=\"directory0\" Name=\"T\xC3(\">"}, "/src/Top"},
+  };
+  for (const Case& c : cases) {
+    const THarvestFailure failure = Harvest(c.lines);
+    EXPECT_EQ(failure.Kind, THarvestFailure::fkName) << c.path;
+    EXPECT_EQ(failure.How, "the name \"" + c.path +
+                               "\" is not valid UTF-8 or holds a control character, which a fragment cannot state");
+  }
+  const THarvestFailure banner = Harvest({"harvester \x07 banner", "<Wix>", "</Wix>"});
+  EXPECT_EQ(banner.Kind, THarvestFailure::fkName);
+  EXPECT_EQ(banner.How, "printed a line that a fragment cannot state: \"harvester \\x07 banner\"");
+}
+
+TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {
+  THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+  run.Start(false);
+  run.BeginFolder("/src/x\x1b[2J", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"");
+  run.Observe("\x1b]0;title\x07");
+  EXPECT_FALSE(run.EndFolder({}, {}));
+  for (const std::string& line : FailureMessageLines(run.Failures()))
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << PrintableText(line);
+  for (const std::string& line : run.Summary("/nowhere/Product.wxs"))
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << PrintableText(line);
+}
+
+}  // namespace
