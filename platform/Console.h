@@ -1,6 +1,8 @@
 #pragma once
 // The program's console side: its arguments and whether its standard streams are terminals.
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -17,5 +19,11 @@ bool IsTerminal(StandardStream stream);
 // as it stands. Windows: the process's UTF-16 command line, split as the C runtime splits
 // it (argv holds the ANSI code page's form, which loses what that code page lacks).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Writes the program's text to standard output as the system's console programs write
+// theirs; the system's error when it cannot all be written. POSIX: the bytes as they stand. Windows: in
+// the console's output code page (the OEM code page when there is no console), each line
+// end as CR LF, which is what a console runner reading the output takes it to be.
+std::error_code WriteStandardOutput(std::string_view text);
 
 }  // namespace platform

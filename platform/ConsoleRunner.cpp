@@ -1,6 +1,10 @@
 // The parts of the console runner that are the same on every platform.
 #include "platform/ConsoleRunner.h"
 
+#include <stdexcept>
+
+#include "platform/ConsoleRunnerParts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -182,6 +186,87 @@ void OutputLineSplitter::Finish(OutputBatch& out) {
   }
   partial_.clear();
   afterCr_ = false;
+}
+
+ConsoleRunner::ConsoleRunner(TaskDispatcher dispatcher, Events events) : channel_(std::make_shared<Channel>()) {
+  channel_->dispatch = std::move(dispatcher);
+  channel_->events = std::move(events);
+}
+
+ConsoleRunner::~ConsoleRunner() {
+  channel_->closed = true;
+  Stop();
+  JoinReader();
+}
+
+void ConsoleRunner::JoinReader() {
+  if (reader_.joinable()) reader_.join();
+}
+
+void ConsoleRunner::Start(const std::string& commandLine, const Settings& settings) {
+  if (running_) throw std::logic_error("The console runner is still running a command.");
+  if (commandLine.empty()) return;
+  JoinReader();
+  child_ = Child::Spawn(commandLine);
+  if (!child_) {
+    Channel::Post(channel_, {{RunnerEvent::kStartError, {commandLine + " doesn't exist.", 0}}});
+    return;
+  }
+  inputToOutput_ = settings.InputToOutput;
+  running_ = true;
+  reader_ = std::thread(&ConsoleRunner::ReadOutput, this, std::ref(*child_), settings);
+}
+
+void ConsoleRunner::SendLine(const std::string& line) {
+  if (!running_) return;
+  child_->Write(line + "\n");
+  if (!inputToOutput_) return;
+  if (channel_->events.OnLines) {
+    RunnerEvent event{RunnerEvent::kBatch};
+    event.batch.Text = line;
+    event.batch.Ends.push_back(line.size());
+    std::vector<RunnerEvent> batch;
+    batch.push_back(std::move(event));
+    Channel::Post(channel_, std::move(batch));
+  } else {
+    Channel::Post(channel_, {{RunnerEvent::kLine, {line, 0}}});
+  }
+}
+
+void ConsoleRunner::Stop() {
+  if (running_) child_->Kill();
+}
+
+void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
+  TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
+                    std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
+  PendingLines lines(static_cast<bool>(channel_->events.OnLines));
+  bool ended = false;
+  const auto postLines = [&] {
+    if (lines.HasComplete()) limits.lastLine = Clock::now();
+    std::vector<RunnerEvent> events = lines.TakeEvents();
+    if (!events.empty()) Channel::Post(channel_, std::move(events));
+  };
+  for (;;) {
+    const ReadResult read = child.Read(lines, limits.PollTimeoutMs(Clock::now()));
+    if (read == ReadResult::kData) postLines();
+    if (read == ReadResult::kEnd) break;
+    if (read == ReadResult::kNothing && child.HasExited()) {
+      // The child is gone but something it started holds the pipe: take what is there.
+      while (child.ReadAvailable(lines) == ReadResult::kData) postLines();
+      break;
+    }
+    if (!ended && limits.Passed(Clock::now())) {
+      child.Kill();
+      ended = true;
+    }
+  }
+  lines.Finish();
+  const ExitStatus status = child.Reap();
+  std::vector<RunnerEvent> last = lines.TakeEvents();
+  last.push_back({RunnerEvent::kTerminated, {}, status});
+  running_ = false;
+  Channel::Post(channel_, std::move(last));
 }
 
 }  // namespace platform

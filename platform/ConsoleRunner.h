@@ -156,9 +156,11 @@ class ConsoleRunner {
   // event still follow.
   void Stop();
 
+  // A started child, as each backend makes it (ConsoleRunnerParts.h).
+  struct Child;
+
  private:
   struct Channel;
-  struct Child;
   void ReadOutput(Child& child, Settings settings);
   void JoinReader();
 

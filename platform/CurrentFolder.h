@@ -9,5 +9,9 @@ namespace platform {
 void SetCurrentFolder(const std::string& folder);
 // The current folder's full path. Throws std::system_error when the system cannot tell.
 std::string CurrentFolder();
+// The full path of a path taken from the current folder, without "." or ".." steps; what
+// the system makes of it, whether it exists or not. Throws std::system_error when the
+// system cannot tell.
+std::string FullPath(const std::string& path);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -19,6 +20,12 @@ std::string CurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
+}
+
+std::string FullPath(const std::string& path) {
+  std::filesystem::path full(path);
+  if (!path.starts_with('/')) full = CurrentFolder() / full;
+  return full.lexically_normal().string();
 }
 
 }  // namespace platform

@@ -1,25 +1,24 @@
 // tallow: the harvester stand-in. `tallow [-nologo] -d DIR` prints a WiX source for the
 // tree under DIR: a Directory per folder, nested, and in each folder that holds files one
 // Component with a File per file (its absolute path as Source). Entries are sorted by
-// name; names and paths are escaped for XML; links to folders are not followed.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// name; names and paths are escaped for XML; links to folders are not followed. Paths are
+// the system's: "/" on POSIX, "\" and drive letters on Windows.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <deque>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/harvest/Xml.h"
+#include "platform/Console.h"
+#include "platform/CurrentFolder.h"
+#include "platform/FolderSearch.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -43,27 +42,8 @@ struct Entries {
   std::vector<std::string_view> folders, files;
 };
 
-enum class Kind { kFolder, kFile, kOther };
-
-// A folder entry's kind; a link counts as what it points to, except that a link to a
-// folder is not followed.
-Kind KindOf(int folderFd, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return Kind::kFolder;
-  if (entry.d_type == DT_REG) return Kind::kFile;
-  struct stat st;
-  if (entry.d_type == DT_UNKNOWN) {
-    if (::fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::kOther;
-    if (S_ISDIR(st.st_mode)) return Kind::kFolder;
-    if (S_ISREG(st.st_mode)) return Kind::kFile;
-    if (!S_ISLNK(st.st_mode)) return Kind::kOther;
-  } else if (entry.d_type != DT_LNK) {
-    return Kind::kOther;
-  }
-  return ::fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode) ? Kind::kFile : Kind::kOther;
-}
-
-[[noreturn]] void FailOn(const std::string& path) {
-  throw HarvestError{"tallow: cannot read the folder \"" + path + "\": " + std::strerror(errno)};
+[[noreturn]] void FailOn(const std::string& path, std::error_code error) {
+  throw HarvestError{"tallow: cannot read the folder \"" + path + "\": " + error.message()};
 }
 
 void Views(const std::string& names, const std::vector<std::uint32_t>& starts, std::vector<std::string_view>& views) {
@@ -72,52 +52,38 @@ void Views(const std::string& names, const std::vector<std::uint32_t>& starts, s
   std::sort(views.begin(), views.end());
 }
 
-// Reads and sorts the entries of an open folder; takes over the descriptor.
-void ReadEntries(int folderFd, const std::string& path, Entries& entries) {
-  DIR* folder = ::fdopendir(folderFd);
-  if (!folder) {
-    ::close(folderFd);
-    FailOn(path);
-  }
+// Reads and sorts the entries of a folder. A link counts as what it points to, except
+// that a link to a folder is not followed; devices, pipes and broken links are skipped.
+void ReadEntries(const std::string& path, Entries& entries) {
   entries.names.clear();
   entries.folderStarts.clear();
   entries.fileStarts.clear();
-  errno = 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+  platform::FolderSearch search;
+  platform::FolderEntry entry;
+  for (bool more = search.FindFirst(path + platform::PathDelim + "*", entry); more; more = search.FindNext(entry)) {
+    if (entry.Name == "." || entry.Name == "..") continue;
     std::vector<std::uint32_t>* starts = nullptr;
-    switch (KindOf(::dirfd(folder), *entry)) {
-      case Kind::kFolder: starts = &entries.folderStarts; break;
-      case Kind::kFile: starts = &entries.fileStarts; break;
-      case Kind::kOther: break;
-    }
+    if (entry.IsFolder && !entry.IsLink)
+      starts = &entries.folderStarts;
+    else if (entry.IsFile)
+      starts = &entries.fileStarts;
     if (starts) {
       starts->push_back(static_cast<std::uint32_t>(entries.names.size()));
-      entries.names.append(name, std::strlen(name) + 1);
+      entries.names.append(entry.Name.c_str(), entry.Name.size() + 1);
     }
-    errno = 0;
   }
-  const int readError = errno;
-  ::closedir(folder);
-  if (readError != 0) {
-    errno = readError;
-    FailOn(path);
-  }
+  if (search.LastError()) FailOn(path, search.LastError());
   Views(entries.names, entries.folderStarts, entries.folders);
   Views(entries.names, entries.fileStarts, entries.files);
 }
 
-struct WriteError {};
+struct WriteError {
+  std::error_code error;
+};
 
 // Writes the text to standard output and empties it.
 void Flush(std::string& text) {
-  for (std::string_view rest = text; !rest.empty();) {
-    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw WriteError{};
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const std::error_code error = platform::WriteStandardOutput(text)) throw WriteError{error};
   text.clear();
 }
 
@@ -130,15 +96,13 @@ class SourceWriter {
   explicit SourceWriter(std::string& out) : out_(out) {}
 
   void Tree(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) FailOn(path);
     out_ += "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">\n";
     out_ += "    <Fragment>\n";
     out_ += "        <DirectoryRef Id=\"TARGETDIR\">\n";
     path_ = path;
     escapedPath_ = XmlEscaped(path);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    Folder(fd, name, 3, 0);
+    const std::size_t split = platform::LastPathSplit(path);
+    Folder(split == std::string::npos ? path : path.substr(split + 1), 3, 0);
     out_ += "        </DirectoryRef>\n";
     out_ += "    </Fragment>\n";
     out_ += "</Wix>\n";
@@ -155,10 +119,10 @@ class SourceWriter {
     return levels_[depth];
   }
 
-  // One folder, opened as folderFd, at path_ (escapedPath_ escaped for XML).
-  void Folder(int folderFd, std::string_view name, int level, std::size_t depth) {
+  // One folder, at path_ (escapedPath_ escaped for XML).
+  void Folder(std::string_view name, int level, std::size_t depth) {
     Entries& entries = AtDepth(depth);
-    ReadEntries(folderFd, path_, entries);
+    ReadEntries(path_, entries);
     Indent(level);
     out_ += "<Directory Id=\"directory";
     Number(directories_++);
@@ -168,12 +132,10 @@ class SourceWriter {
     if (!entries.files.empty()) Component(entries.files, level + 1);
     for (const std::string_view sub : entries.folders) {
       const std::size_t pathSize = path_.size(), escapedSize = escapedPath_.size();
-      path_.append(1, '/').append(sub);
-      escapedPath_ += '/';
+      path_.append(1, platform::PathDelim).append(sub);
+      escapedPath_ += platform::PathDelim;
       AppendXmlEscaped(escapedPath_, sub);
-      const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) FailOn(path_);
-      Folder(fd, sub, level + 1, depth + 1);
+      Folder(sub, level + 1, depth + 1);
       path_.resize(pathSize);
       escapedPath_.resize(escapedSize);
     }
@@ -197,7 +159,7 @@ class SourceWriter {
       const std::size_t nameSize = out_.size() - nameAt;
       out_ += "\" Source=\"";
       out_ += escapedPath_;
-      out_ += '/';
+      out_ += platform::PathDelim;
       out_.append(out_, nameAt, nameSize);  // the name as escaped above
       out_ += "\" />\n";
       if (out_.size() >= PieceSize) Flush(out_);
@@ -212,20 +174,22 @@ class SourceWriter {
   unsigned directories_ = 0, components_ = 0, files_ = 0;
 };
 
-// The folder as an absolute path without "." or ".." steps or a trailing slash.
+// The folder as an absolute path without "." or ".." steps or a trailing delimiter (but
+// for a root such as "/" or "C:\\").
 std::string AbsoluteFolder(const std::string& folder) {
-  std::string path = std::filesystem::absolute(folder).lexically_normal().string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string path = platform::FullPath(folder);
+  while (path.size() > 1 && path.back() == platform::PathDelim && !platform::IsPathSplitChar(path[path.size() - 2]))
+    path.pop_back();
   return path;
 }
 
-bool ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+bool ParseArguments(const std::vector<std::string>& args, Options& options) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "-nologo") {
       options.logo = false;
-    } else if (arg == "-d" && i + 1 < argc && options.folder.empty() && argv[i + 1][0] != '\0') {
-      options.folder = argv[++i];
+    } else if (arg == "-d" && i + 1 < args.size() && options.folder.empty() && !args[i + 1].empty()) {
+      options.folder = args[++i];
     } else {
       return false;
     }
@@ -237,7 +201,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseArguments(argc, argv, options)) {
+  if (!ParseArguments(platform::ProgramArguments(argc, argv), options)) {
     std::fprintf(stderr, "tallow: bad arguments\n%s\n", Usage.data());
     return 2;
   }
@@ -250,8 +214,8 @@ int main(int argc, char** argv) {
   } catch (const HarvestError& e) {
     std::fprintf(stderr, "%s\n", e.message.c_str());
     return 1;
-  } catch (const WriteError&) {
-    std::fprintf(stderr, "tallow: cannot write the output: %s\n", std::strerror(errno));
+  } catch (const WriteError& e) {
+    std::fprintf(stderr, "tallow: cannot write the output: %s\n", e.error.message().c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tallow: %s\n", e.what());

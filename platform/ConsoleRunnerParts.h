@@ -1,0 +1,201 @@
+#pragma once
+// The parts of the console runner that every backend shares: the events and their queue to
+// the front end, the time limits, the lines read so far, the child as the reader sees it,
+// and the reader's loop (in ConsoleRunner.cpp). Included by the runner's sources only.
+#include <algorithm>
+#include <iterator>
+
+#include "platform/ConsoleRunner.h"
+
+namespace platform {
+
+// What the reader thread hands to the front end's thread.
+struct RunnerEvent {
+  enum Kind { kLine, kBatch, kTerminated, kStartError } kind;
+  OutputLine line{};  // the line, or the error's text
+  ExitStatus status{};  // kTerminated
+  OutputBatch batch{};  // kBatch
+};
+
+// The queue between the reader thread and the front end. One drain task at a time is
+// with the dispatcher; it delivers the queued events in order until none is left.
+struct ConsoleRunner::Channel {
+  TaskDispatcher dispatch;
+  Events events;
+  std::mutex mutex;
+  std::deque<RunnerEvent> queued;
+  bool drainHanded = false;
+  bool closed = false;  // the runner is gone (front-end thread only)
+
+  static void Post(const std::shared_ptr<Channel>& channel, std::vector<RunnerEvent>&& batch) {
+    {
+      std::lock_guard lock(channel->mutex);
+      std::move(batch.begin(), batch.end(), std::back_inserter(channel->queued));
+      if (channel->drainHanded) return;
+      channel->drainHanded = true;
+    }
+    channel->dispatch([channel] { Drain(channel); });
+  }
+
+  // Takes all queued events at once and delivers them; then the ones queued meanwhile.
+  static void Drain(const std::shared_ptr<Channel>& channel) {
+    std::deque<RunnerEvent> taken;
+    while (channel->TakeAll(taken)) {
+      while (!taken.empty()) {
+        RunnerEvent event = std::move(taken.front());
+        taken.pop_front();
+        if (channel->closed) continue;
+        try {
+          channel->Deliver(event);
+        } catch (...) {
+          channel->ResumeLater(channel, taken);
+          throw;
+        }
+      }
+    }
+  }
+
+  bool TakeAll(std::deque<RunnerEvent>& taken) {
+    std::lock_guard lock(mutex);
+    if (queued.empty()) {
+      drainHanded = false;
+      return false;
+    }
+    taken.swap(queued);
+    return true;
+  }
+
+  // A handler failed inside a drain: the events after it go in a new one.
+  void ResumeLater(const std::shared_ptr<Channel>& self, std::deque<RunnerEvent>& rest) {
+    {
+      std::lock_guard lock(mutex);
+      std::move(queued.begin(), queued.end(), std::back_inserter(rest));
+      queued.swap(rest);
+      if (queued.empty()) {
+        drainHanded = false;
+        return;
+      }
+    }
+    dispatch([self] { Drain(self); });
+  }
+
+  void Deliver(const RunnerEvent& event) const {
+    switch (event.kind) {
+      case RunnerEvent::kLine:
+        if (events.OnLine) events.OnLine(event.line.Text, event.line.OutputType);
+        break;
+      case RunnerEvent::kBatch:
+        if (events.OnLines) events.OnLines(event.batch);
+        break;
+      case RunnerEvent::kTerminated:
+        if (events.OnTerminated) events.OnTerminated(event.status);
+        break;
+      case RunnerEvent::kStartError:
+        if (events.OnStartError) events.OnStartError(event.line.Text);
+        break;
+    }
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+using Clock = std::chrono::steady_clock;
+
+// How often a quiet reader looks whether the child has ended while something it started
+// keeps the output pipe open.
+constexpr std::chrono::milliseconds ExitCheckPeriod{50};
+
+// The limits of a run and the moments they count from.
+struct TimeLimits {
+  std::chrono::seconds afterBeginning, afterLastOutput;
+  Clock::time_point started = Clock::now(), lastLine = started;
+
+  std::optional<Clock::time_point> NextDeadline() const {
+    std::optional<Clock::time_point> deadline;
+    const auto consider = [&](std::chrono::seconds limit, Clock::time_point from) {
+      if (limit.count() > 0 && (!deadline || from + limit < *deadline)) deadline = from + limit;
+    };
+    consider(afterBeginning, started);
+    consider(afterLastOutput, lastLine);
+    return deadline;
+  }
+  bool Passed(Clock::time_point now) const {
+    const std::optional<Clock::time_point> deadline = NextDeadline();
+    return deadline && now > *deadline;
+  }
+  int PollTimeoutMs(Clock::time_point now) const {
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(ExitCheckPeriod);
+    if (const auto deadline = NextDeadline())
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now) + std::chrono::milliseconds(1),
+                        std::chrono::milliseconds(1), wait);
+    return static_cast<int>(wait.count());
+  }
+};
+
+// The lines read so far, one by one or as a batch, and what hands them over.
+class PendingLines {
+ public:
+  explicit PendingLines(bool batched) : batched_(batched) {}
+
+  void Feed(std::string_view piece) {
+    if (batched_)
+      splitter_.Feed(piece, batch_);
+    else
+      splitter_.Feed(piece, lines_);
+  }
+  void Finish() {
+    if (batched_)
+      splitter_.Finish(batch_);
+    else
+      splitter_.Finish(lines_);
+  }
+  bool HasComplete() const {
+    return batched_ ? !batch_.Empty()
+                    : std::any_of(lines_.begin(), lines_.end(), [](const OutputLine& l) { return l.OutputType == 0; });
+  }
+  // The events of the lines so far; they are then gone from here.
+  std::vector<RunnerEvent> TakeEvents() {
+    std::vector<RunnerEvent> events;
+    if (batched_) {
+      if (batch_.Empty()) return events;
+      events.push_back({RunnerEvent::kBatch});
+      events.back().batch = std::move(batch_);
+      batch_ = OutputBatch{};
+      return events;
+    }
+    events.reserve(lines_.size() + 1);
+    for (OutputLine& line : lines_) events.push_back({RunnerEvent::kLine, std::move(line)});
+    lines_.clear();
+    return events;
+  }
+
+ private:
+  const bool batched_;
+  OutputLineSplitter splitter_;
+  std::vector<OutputLine> lines_;
+  OutputBatch batch_;
+};
+
+enum class ReadResult { kData, kNothing, kEnd };
+
+// A started child as the runner sees it; each backend makes its own in Spawn.
+struct ConsoleRunner::Child {
+  virtual ~Child() = default;
+  // Waits up to timeoutMs for output and feeds one piece of it to lines: kData, kNothing
+  // when none came in time, kEnd when the output is closed.
+  virtual ReadResult Read(PendingLines& lines, int timeoutMs) = 0;
+  // Feeds one piece of the output that is there already, without waiting.
+  virtual ReadResult ReadAvailable(PendingLines& lines) = 0;
+  virtual bool HasExited() = 0;
+  // Ends the child and everything it started; nothing once it has been reaped.
+  virtual void Kill() = 0;
+  // Waits for the child's end and tells how it ended.
+  virtual ExitStatus Reap() = 0;
+  // Writes to the child's standard input; a child that has closed it takes nothing.
+  virtual void Write(std::string_view bytes) = 0;
+
+  // The child of the command line, or null when it cannot be started.
+  static std::unique_ptr<Child> Spawn(const std::string& commandLine);
+};
+
+}  // namespace platform
