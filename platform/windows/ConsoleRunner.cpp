@@ -1,0 +1,316 @@
+// The console runner on Windows: CreateProcessW with the command line as it stands (the
+// child splits it itself), no command interpreter, a console without a window; the
+// child's standard output and error into one pipe that the reader waits on with a time
+// limit, standard input from a second pipe; the child and what it starts in a job object,
+// so that ending it ends its whole tree. The output is taken as the console's code page
+// (the OEM code page) and turned into the program's text.
+#include "platform/ConsoleRunner.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/ConsoleRunnerParts.h"
+#include "platform/CurrentFolder.h"
+#include "platform/Paths.h"
+#include "platform/ProgramPath.h"
+#include "platform/windows/Text.h"
+
+namespace platform {
+
+namespace {
+
+using windows::Handle;
+using windows::Wide;
+
+// What a child that Stop or a time limit ended exits with (Windows has no signals): the
+// code of a console program ended from outside.
+constexpr UINT StoppedExitCode = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string SystemFolder(UINT (*get)(LPWSTR, UINT)) {
+  wchar_t buffer[MAX_PATH];
+  const UINT length = get(buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? windows::Utf8(std::wstring_view(buffer, length)) : std::string();
+}
+
+UINT WindowsFolder(LPWSTR buffer, UINT size) { return ::GetWindowsDirectoryW(buffer, size); }
+UINT SystemDirectory(LPWSTR buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); }
+
+// The folders that Windows searches for a program named without a folder: the running
+// program's own folder, the current folder, the system folders, then those of PATH.
+std::vector<std::string> ProgramFolders() {
+  std::vector<std::string> folders;
+  try {
+    const std::string self = ProgramPath();
+    folders.push_back(self.substr(0, LastPathSplit(self)));
+  } catch (const std::exception&) {
+    // No own folder to search.
+  }
+  try {
+    folders.push_back(CurrentFolder());
+  } catch (const std::exception&) {
+    // No current folder to search.
+  }
+  const std::string windowsFolder = SystemFolder(WindowsFolder);
+  folders.push_back(SystemFolder(SystemDirectory));
+  if (!windowsFolder.empty()) folders.push_back(windowsFolder + "\\System");
+  folders.push_back(windowsFolder);
+  std::vector<wchar_t> path(32767);
+  const DWORD length = ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  std::string rest = length > 0 && length < path.size() ? windows::Utf8(std::wstring_view(path.data(), length)) : "";
+  for (std::size_t from = 0; from <= rest.size();) {
+    std::size_t end = rest.find(';', from);
+    if (end == std::string::npos) end = rest.size();
+    std::string folder = rest.substr(from, end - from);
+    std::erase(folder, '"');
+    if (!folder.empty()) folders.push_back(std::move(folder));
+    from = end + 1;
+  }
+  return folders;
+}
+
+bool HasExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && (LastPathSplit(name) == std::string::npos || dot > LastPathSplit(name));
+}
+
+// The console's code page of a child: the OEM code page, unless the console says otherwise.
+UINT ChildCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  return console ? console : ::GetOEMCP();
+}
+
+// How many bytes at the end of the text begin a character that they do not finish.
+std::size_t UnfinishedTail(std::string_view text, UINT codePage) {
+  if (codePage == CP_UTF8) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+      const auto c = static_cast<unsigned char>(text[text.size() - back]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      return length > back ? back : 0;
+    }
+    return 0;
+  }
+  CPINFO info;
+  if (!::GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return 0;
+  // Bytes below 0x40 are never the second byte of a character: walk on from the last one.
+  std::size_t i = text.size();
+  while (i > 0 && static_cast<unsigned char>(text[i - 1]) >= 0x40) --i;
+  while (i < text.size()) i += ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])) ? 2 : 1;
+  return i > text.size() ? 1 : 0;
+}
+
+// Only one thread at a time marks handles as inheritable and starts a child, so that no
+// child inherits the pipe ends of another.
+std::mutex startMutex;
+
+// A pipe from the child to us: a named pipe whose end of ours reads with a time limit.
+bool OutputPipe(Handle& ours, Handle& childs) {
+  static std::atomic<unsigned> serial{0};
+  wchar_t name[96];
+  std::swprintf(name, 96, L"\\\\.\\pipe\\quarnel-runner-%lu-%u", ::GetCurrentProcessId(), serial++);
+  ours = Handle(::CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                   0, 1 << 20, 0, nullptr));
+  if (!ours) return false;
+  childs = Handle(::CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(childs);
+}
+
+struct WindowsChild final : ConsoleRunner::Child {
+  Handle process, job;
+  Handle output;  // ours of the output pipe, read overlapped
+  Handle input;   // ours of the input pipe
+  Handle readDone = Handle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OVERLAPPED overlapped{};
+  bool reading = false;  // a read into buffer is under way
+  std::vector<char> buffer = std::vector<char>(1 << 18);
+  UINT codePage = ChildCodePage();
+  std::mutex mutex;  // keeps Kill from ending a child that has been reaped
+  bool reaped = false;
+
+  ~WindowsChild() override {
+    if (reading) {
+      ::CancelIoEx(output.Get(), &overlapped);
+      DWORD ignored = 0;
+      ::GetOverlappedResult(output.Get(), &overlapped, &ignored, TRUE);
+    }
+  }
+
+  std::string carried;  // the start of a character that the last piece ended inside
+
+  // Hands n bytes read to lines, in the program's text; a character cut at the end of the
+  // piece waits for the rest.
+  void Take(DWORD n, PendingLines& lines) {
+    carried.append(buffer.data(), n);
+    const std::size_t cut = UnfinishedTail(carried, codePage);
+    lines.Feed(windows::FromCodePage(std::string_view(carried).substr(0, carried.size() - cut), codePage));
+    carried.erase(0, carried.size() - cut);
+  }
+  ReadResult End(PendingLines& lines) {
+    if (!carried.empty()) lines.Feed(windows::FromCodePage(carried, codePage));
+    carried.clear();
+    return ReadResult::kEnd;
+  }
+
+  // Starts a read unless one is under way; kData with its bytes when it completed at once.
+  ReadResult Begin(PendingLines& lines) {
+    if (reading) return ReadResult::kNothing;
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = readDone.Get();
+    DWORD n = 0;
+    if (::ReadFile(output.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, &overlapped)) {
+      ::ResetEvent(readDone.Get());
+      if (n == 0) return ReadResult::kNothing;
+      Take(n, lines);
+      return ReadResult::kData;
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) return End(lines);
+    reading = true;
+    return ReadResult::kNothing;
+  }
+
+  // The end of the read under way, waiting at most timeoutMs.
+  ReadResult Complete(PendingLines& lines, DWORD timeoutMs) {
+    if (::WaitForSingleObject(readDone.Get(), timeoutMs) != WAIT_OBJECT_0) return ReadResult::kNothing;
+    DWORD n = 0;
+    const bool ok = ::GetOverlappedResult(output.Get(), &overlapped, &n, FALSE);
+    reading = false;
+    ::ResetEvent(readDone.Get());
+    if (!ok) return ::GetLastError() == ERROR_OPERATION_ABORTED ? ReadResult::kNothing : End(lines);
+    if (n == 0) return ReadResult::kNothing;
+    Take(n, lines);
+    return ReadResult::kData;
+  }
+
+  ReadResult Read(PendingLines& lines, int timeoutMs) override {
+    const ReadResult begun = Begin(lines);
+    if (begun != ReadResult::kNothing || !reading) return begun;
+    return Complete(lines, static_cast<DWORD>(timeoutMs));
+  }
+
+  ReadResult ReadAvailable(PendingLines& lines) override {
+    if (reading) {
+      const ReadResult done = Complete(lines, 0);
+      if (done != ReadResult::kNothing || !reading) return done;
+      ::CancelIoEx(output.Get(), &overlapped);
+      return Complete(lines, INFINITE);  // the bytes it had taken, if any
+    }
+    DWORD available = 0;
+    if (!::PeekNamedPipe(output.Get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) return End(lines);
+    const ReadResult begun = Begin(lines);
+    return reading ? Complete(lines, INFINITE) : begun;
+  }
+
+  bool HasExited() override { return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }
+
+  void Kill() override {
+    std::lock_guard lock(mutex);
+    if (reaped) return;
+    if (!job || !::TerminateJobObject(job.Get(), StoppedExitCode)) ::TerminateProcess(process.Get(), StoppedExitCode);
+  }
+
+  ExitStatus Reap() override {
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    std::lock_guard lock(mutex);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.Get(), &code);
+    reaped = true;
+    return {static_cast<int>(code), 0};
+  }
+
+  void Write(std::string_view bytes) override {
+    const std::string text = windows::ToCodePage(bytes, codePage);
+    for (std::string_view rest = text; !rest.empty();) {
+      DWORD written = 0;
+      if (!::WriteFile(input.Get(), rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) || written == 0)
+        return;  // the child has closed its input
+      rest.remove_prefix(written);
+    }
+  }
+};
+
+// A job whose processes all end when it is closed.
+Handle MakeJob() {
+  Handle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) job.Close();
+  return job;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (LastPathSplit(name) != std::string::npos || name.find('/') != std::string::npos)
+    return IsFile(name) ? name : std::string();
+  const std::string file = HasExtension(name) ? name : name + ".exe";
+  for (const std::string& folder : ProgramFolders()) {
+    if (folder.empty()) continue;
+    std::string candidate = folder;
+    if (!IsPathSplitChar(candidate.back()) && candidate.back() != '/') candidate += PathDelim;
+    candidate += file;
+    if (IsFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine) {
+  const std::vector<std::string> args = SplitCommandLine(commandLine);
+  if (args.empty()) return nullptr;
+  const std::string program = FindProgram(args[0]);
+  if (program.empty()) return nullptr;
+  auto child = std::make_unique<WindowsChild>();
+  Handle childOutput, childInput;
+  HANDLE inputRead = nullptr, inputWrite = nullptr;
+  if (!child->readDone || !OutputPipe(child->output, childOutput) || !::CreatePipe(&inputRead, &inputWrite, nullptr, 0))
+    return nullptr;
+  childInput = Handle(inputRead);
+  child->input = Handle(inputWrite);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = childInput.Get();
+  startup.hStdOutput = childOutput.Get();
+  startup.hStdError = childOutput.Get();
+  std::wstring line = Wide(commandLine);
+  const std::wstring application = Wide(program);
+  PROCESS_INFORMATION started{};
+  {
+    std::lock_guard lock(startMutex);
+    ::SetHandleInformation(childInput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    ::SetHandleInformation(childOutput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    const bool ok = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                     CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                     nullptr, &startup, &started);
+    childInput.Close();
+    childOutput.Close();
+    if (!ok) return nullptr;
+  }
+  child->process = Handle(started.hProcess);
+  Handle thread(started.hThread);
+  child->job = MakeJob();
+  if (child->job && !::AssignProcessToJobObject(child->job.Get(), child->process.Get())) child->job.Close();
+  ::ResumeThread(thread.Get());
+  return child;
+}
+
+std::string ExitStatus::Text() const {
+  if (Code < 0) {  // a status of the system, such as 0xC000013A
+    char text[32];
+    std::snprintf(text, sizeof text, "exit code 0x%08X", static_cast<unsigned>(Code));
+    return text;
+  }
+  return "exit code " + std::to_string(Code);
+}
+
+}  // namespace platform
