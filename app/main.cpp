@@ -13,6 +13,7 @@
 #include "app/harvest/TallowLine.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Paths.h"
+#include "platform/ShellOpen.h"
 #include "support/ApplicationWorkUnit.h"
 #include "support/CalcWorkUnit.h"
 #include "support/FileWorkUnit.h"
@@ -25,7 +26,6 @@ THarvestCommands HarvestCommands;
 namespace {
 
 constexpr std::string_view MakerWebAddress = "https://www.zirvane.example";
-constexpr int SW_SHOW = 5;  // show the window in its current size and place
 
 struct StoredField {
   const char* Name;
@@ -126,7 +126,7 @@ std::string ReadMeOpenError(const std::string& path, platform::ShellOpenOutcome 
 
 // The opener may answer from a thread of its own: the box is shown on the main thread.
 void OpenReadMe(const std::string& path) {
-  ShellOpen(path, "", "", SW_SHOW, [path](platform::ShellOpenOutcome outcome) {
+  ShellOpen(path, "", "", platform::ShowInCurrentPlace, [path](platform::ShellOpenOutcome outcome) {
     if (outcome == platform::ShellOpenOutcome::Opened) return;
     QueueOnMainThread([path, outcome] { ShowErrorBox(ReadMeOpenError(path, outcome)); });
   });

@@ -151,11 +151,19 @@ void TziRKnob::DrawFace(TCanvas& canvas, int fw, int fh) {
   canvas.Pen.Color = tickColor_;
 }
 
+double KnobAngle(double position, int min, int max) {
+  const auto lo = static_cast<std::int64_t>(min), hi = static_cast<std::int64_t>(max);
+  return 5.0 * (position - static_cast<double>(lo + hi) / 2) / static_cast<double>(hi - lo);
+}
+
+int KnobPosition(double angle, int min, int max) {
+  const auto lo = static_cast<std::int64_t>(min), hi = static_cast<std::int64_t>(max);
+  return Round(static_cast<double>(hi - lo) * angle / 5 + static_cast<double>(lo + hi) / 2);
+}
+
 void TziRKnob::DrawMark(TCanvas& canvas, int fw, int fh) {
   const int cx = fw / 2, cy = fh / 2;
-  // Clockwise from straight up: Min at -2.5 radians, the middle of the range at 0, Max at +2.5.
-  const auto lo = static_cast<std::int64_t>(min_), hi = static_cast<std::int64_t>(max_);
-  const double angle = 5.0 * (position_ - static_cast<double>(lo + hi) / 2) / static_cast<double>(hi - lo);
+  const double angle = KnobAngle(position_, min_, max_);
   const double s = std::sin(angle), c = std::cos(angle);
   // The point on the mark's ray that lies fw div k (and fh div k) plus inset in from the rim.
   auto onRay = [&](int k, int inset) {
@@ -196,10 +204,7 @@ void TziRKnob::PositionFromPoint(int x, int y) {
     angle = x > cx ? a + std::numbers::pi : a - std::numbers::pi;
   }
   // With Max = Min every angle names the same value: the position is left as it is.
-  if (max_ != min_) {
-    const auto lo = static_cast<std::int64_t>(min_), hi = static_cast<std::int64_t>(max_);
-    SetPosition(Round(static_cast<double>(hi - lo) * angle / 5 + static_cast<double>(lo + hi) / 2));
-  }
+  if (max_ != min_) SetPosition(KnobPosition(angle, min_, max_));
   Repaint();
 }
 

@@ -22,6 +22,11 @@ using enum ziRKnob::TKnobGraphic;
 
 using TKnobChangeEvent = std::function<void(TObject* sender, int value)>;
 
+// The knob's scale, clockwise from straight up: Min at -2.5 radians, the middle of the
+// range at 0, Max at +2.5 (Max > Min). KnobPosition is the inverse, rounded to a whole value.
+double KnobAngle(double position, int min, int max);
+int KnobPosition(double angle, int min, int max);
+
 class TziRKnob : public TCustomControl, public TSchemeRuleControl {
   Q_OBJECT
   Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// The standard show-window code that activates the window and shows it in its current
+// size and place (SW_SHOW).
+inline constexpr int ShowInCurrentPlace = 5;
+
 // How an open ended.
 enum class ShellOpenOutcome {
   Opened,       // the opener reported success

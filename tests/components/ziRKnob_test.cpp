@@ -407,3 +407,19 @@ TEST_F(KnobTest, StoredFormReadsBackItsValues) {
 }
 
 }  // namespace
+
+// The scale and its inverse: the ends at -2.5 and +2.5 radians, the middle at 0, and every
+// whole position found again from its angle, for small, shifted and huge ranges.
+TEST(KnobScale, AngleAndPositionAreInverse) {
+  EXPECT_DOUBLE_EQ(KnobAngle(0, 0, 100), -2.5);
+  EXPECT_DOUBLE_EQ(KnobAngle(50, 0, 100), 0.0);
+  EXPECT_DOUBLE_EQ(KnobAngle(100, 0, 100), 2.5);
+  struct Range {
+    int min, max;
+  } ranges[] = {{0, 100}, {-7, 3}, {-2147483647 - 1, 2147483647}, {1000, 1001}};
+  for (const Range& r : ranges)
+    for (long long step = 0; step <= 10; ++step) {
+      const int position = static_cast<int>(r.min + (static_cast<long long>(r.max) - r.min) * step / 10);
+      EXPECT_EQ(KnobPosition(KnobAngle(position, r.min, r.max), r.min, r.max), position) << r.min << ".." << r.max;
+    }
+}
