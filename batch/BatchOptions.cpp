@@ -48,7 +48,9 @@ const char* const BatchHelpText =
     "made current; 4 the source folder does not exist or cannot be read; 5 the harvester\n"
     "cannot be started or failed for a folder; 6 a fragment file cannot be written; 7 two\n"
     "folders give the same fragment file, or a fragment would replace the project file, the\n"
-    "included UI.wxs or another file holding a <Product> element; 1 any other failure.\n";
+    "included UI.wxs or another file holding a <Product> element; 1 any other failure;\n"
+    "128 + N when signal N (SIGINT, SIGTERM or SIGHUP) stopped the run: the harvester is\n"
+    "ended, the staged fragments are removed and no file beside the project changes.\n";
 
 namespace {
 

@@ -26,6 +26,7 @@ enum TBatchExit : int {
   exHarvester = 5,         // the harvester cannot be started, or failed for a folder
   exFragmentWrite = 6,     // a fragment file cannot be written
   exFragmentClash = 7,     // two folders give the same fragment file, or one would replace a source
+  exInterrupted = 128,     // plus the number of the signal that stopped the run
 };
 
 // Stops the program with an exit code and a one-line message.

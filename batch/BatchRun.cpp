@@ -13,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/ConsoleRunner.h"
 #include "platform/CurrentFolder.h"
+#include "platform/Interrupt.h"
 #include "support/CalcWorkUnit.h"
 #include "support/FileWorkUnit.h"
 
@@ -20,11 +21,21 @@ namespace {
 
 constexpr std::chrono::milliseconds QuietPeriod{100};
 
+// A run stopped by an interrupt: the harvester is ended and the staged fragments removed
+// as the stack unwinds; quarnel exits with 128 plus the signal's number.
+void ThrowIfInterrupted(const platform::InterruptWatch& interrupts) {
+  if (const int signal = interrupts.Signal())
+    throw TBatchFailure{static_cast<TBatchExit>(exInterrupted + signal),
+                        "stopped by signal " + std::to_string(signal) +
+                            "; the harvester was ended and no file was changed."};
+}
+
 // Runs one harvester command at a time and hands its complete lines to a handler.
 class HarvesterRunner {
  public:
-  HarvesterRunner()
-      : runner_(queue_.Dispatcher(),
+  explicit HarvesterRunner(platform::InterruptWatch& interrupts)
+      : interrupts_(interrupts),
+        runner_(queue_.Dispatcher(),
                 {[this](const std::string& line, int type) {
                    if (type == 0) onLine_(line);
                  },
@@ -35,21 +46,29 @@ class HarvesterRunner {
                  [this](const std::string& message) {
                    finished_ = true;
                    startError_ = message;
-                 }}) {}
+                 }}) {
+    // An interrupt wakes the queue, which then stops waiting for the harvester.
+    interrupts_.SetHandler([this] { queue_.Post([] {}); });
+  }
+  ~HarvesterRunner() { interrupts_.SetHandler(nullptr); }
 
   // Returns how the command ended; onQuiet runs whenever no event came for a while.
-  // Throws TBatchFailure when the command cannot be started.
+  // Throws TBatchFailure when the command cannot be started, or when an interrupt came
+  // (the runner's destruction then ends the harvester's process group).
   platform::ExitStatus Run(const std::string& command, std::function<void(const std::string&)> onLine,
                            const std::function<void()>& onQuiet) {
     onLine_ = std::move(onLine);
     finished_ = false;
     runner_.Start(command, {});
-    while (!queue_.RunUntil([this] { return finished_; }, QuietPeriod)) onQuiet();
+    const auto done = [this] { return finished_ || interrupts_.Signal() != 0; };
+    while (!queue_.RunUntil(done, QuietPeriod)) onQuiet();
+    ThrowIfInterrupted(interrupts_);
     if (!startError_.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError_};
     return status_;
   }
 
  private:
+  platform::InterruptWatch& interrupts_;
   platform::TaskQueue queue_;  // outlives the runner, whose reader posts into it
   std::function<void(const std::string&)> onLine_;
   bool finished_ = false;
@@ -190,11 +209,14 @@ std::string FailureText(const THarvestFailure& failure) {
 
 class BatchHarvest {
  public:
-  explicit BatchHarvest(const TBatchOptions& options) : options_(options), run_(componentRefs_, THarvestRun::TWrite::kStaged) {
+  BatchHarvest(const TBatchOptions& options, platform::InterruptWatch& interrupts)
+      : options_(options), interrupts_(interrupts), run_(componentRefs_, THarvestRun::TWrite::kStaged),
+        harvester_(interrupts) {
     run_.Start(options.includeUi);
   }
 
   void Folder(const std::string& folder) {
+    ThrowIfInterrupted(interrupts_);
     if (!IsFolder(folder)) return;
     std::string command;
     try {
@@ -221,12 +243,15 @@ class BatchHarvest {
     } catch (const EFragmentWrite& e) {
       throw TBatchFailure{exFragmentWrite, e.what()};
     }
+    ThrowIfInterrupted(interrupts_);
   }
 
   ProgressLine& Progress() { return progress_; }
 
-  // Every folder is harvested: the fragments go into place, then the summary.
+  // Every folder is harvested: the fragments go into place, then the summary. An
+  // interrupt that comes once the renames have begun lets them finish.
   void Finish() {
+    ThrowIfInterrupted(interrupts_);
     try {
       run_.Commit();
     } catch (const EFragmentWrite& e) {
@@ -239,6 +264,7 @@ class BatchHarvest {
 
  private:
   const TBatchOptions& options_;
+  platform::InterruptWatch& interrupts_;
   std::vector<std::string> componentRefs_;
   THarvestRun run_;  // staged fragments are removed unless Finish commits them
   HarvesterRunner harvester_;
@@ -248,10 +274,11 @@ class BatchHarvest {
 }  // namespace
 
 void RunBatchHarvest(const TBatchOptions& givenOptions) {
+  platform::InterruptWatch interrupts;  // before the runner starts any thread
   const TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
-  BatchHarvest harvest(options);
+  BatchHarvest harvest(options, interrupts);
   for (std::size_t i = 0; i < folders.size(); ++i) {
     harvest.Progress().Folder(i + 1, folders.size(), folders[i]);
     harvest.Folder(folders[i]);

@@ -1,0 +1,130 @@
+// quarnel stopped by a signal in the middle of a harvest: it ends the harvester and all it
+// started, removes its staged fragments, and exits with 128 plus the signal's number.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+const std::string Bin = QUARNEL_BIN_DIR;
+
+// Spins until the condition holds, for at most ten seconds.
+template <class Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The processes of a process group that have not ended (zombies have ended).
+std::vector<pid_t> LivingMembers(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, pgrp = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') members.push_back(std::stoi(name));
+  }
+  return members;
+}
+
+std::vector<std::string> StagedFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".qtmp-")) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSignal) {
+  struct Case {
+    int signal;
+    bool toTheGroup;  // as a terminal sends its Ctrl-C: to quarnel's whole process group
+    int exitCode;
+  } cases[] = {{SIGINT, true, 130}, {SIGTERM, false, 143}, {SIGHUP, false, 129}};
+  for (const Case& c : cases) {
+    TempFolder base;
+    const std::string project = base.Path();
+    fs::create_directories(project + "/Src/A");
+    fs::create_directories(project + "/Src/B");
+    WriteFile(project + "/Src/A/a.txt", "a");
+    WriteFile(project + "/Product.wxs", "");
+    // A is harvested at once (its fragment is staged); B's harvester starts a child and sleeps.
+    WriteFile(project + "/harvest.sh",
+              "case \"$1\" in\n"
+              "  */A) exec " + Bin + "/tallow -nologo -d \"$1\" ;;\n"
+              "esac\n"
+              "echo '<Wix>'\n"
+              "sleep 600 &\n"
+              "echo $$ > " + project + "/harvester.pid\n"
+              "wait\n");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (project + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (project + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, project.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    std::vector<std::string> args = {Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/A", "--folder", "Src/B", "--template",
+                                     "sh harvest.sh \"[each_above_path]\""};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t quarnel = 0;
+    ASSERT_EQ(posix_spawn(&quarnel, argv[0], &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    pid_t harvester = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      std::ifstream(project + "/harvester.pid") >> harvester;
+      return harvester > 0 && LivingMembers(harvester).size() == 2;
+    })) << "the harvester of B did not start";
+    EXPECT_EQ(StagedFiles(project).size(), 1u) << "A's fragment is staged";
+
+    ASSERT_EQ(kill(c.toTheGroup ? -quarnel : quarnel, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(quarnel, &status, 0), quarnel);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_EQ(ReadFile(project + "/err"),
+              "quarnel: stopped by signal " + std::to_string(c.signal) +
+                  "; the harvester was ended and no file was changed.\n");
+    EXPECT_EQ(ReadFile(project + "/out"), "");
+    EXPECT_TRUE(StagedFiles(project).empty());
+    EXPECT_FALSE(fs::exists(project + "/fragment_A.wxs"));
+    EXPECT_FALSE(fs::exists(project + "/fragment_B.wxs"));
+    EXPECT_TRUE(WaitFor([&] { return LivingMembers(harvester).empty(); })) << "the harvester's group lives on";
+  }
+}
+
+}  // namespace
