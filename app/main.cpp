@@ -38,6 +38,8 @@ constexpr StoredField kStoredFields[] = {
     {"EditFreqPrepend", &TQuarnelForm::EditFreqPrepend, DefaultFragmentPrefix.data()},
 };
 constexpr const char* CheckBoxSetting = "UICheckBox";
+constexpr const char* WholeNamesSetting = "WholeFolderNames";
+constexpr const char* WholeNamesHint = " Use Whole Folder Names in the File menu gives each its own file.";
 
 // How often StatusBar1 shows where a run stands.
 constexpr int ProgressTimerInterval = 250;
@@ -188,6 +190,9 @@ void TQuarnelForm::CreateMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName("MainMenu1");
   File1 = NewMenuItem(this, MainMenu1->Items(), "File1", "&File");
+  WholeFolderNames1 = NewMenuItem(this, File1, "WholeFolderNames1", "Use Whole Folder Names");
+  WholeFolderNames1->SetAutoCheck(true);
+  N2 = NewMenuItem(this, File1, "N2", "-");
   StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "Stop Harvest");
   StopHarvest1->SetShortCut("Esc");
   StopHarvest1->SetEnabled(false);
@@ -325,6 +330,7 @@ void TQuarnelForm::FormCreate(TObject*) {
   ResetTallowCommand();
   for (const StoredField& f : kStoredFields) (this->*f.Field)->SetText(ReadWindowSetting(ProgramPath(), this, f.Name));
   UICheckBox->SetChecked(ReadWindowSetting(ProgramPath(), this, CheckBoxSetting) == "Yes");
+  WholeFolderNames1->SetChecked(ReadWindowSetting(ProgramPath(), this, WholeNamesSetting) == "Yes");
   for (const StoredField& f : kStoredFields)
     if ((this->*f.Field)->Text().empty()) (this->*f.Field)->SetText(f.Default);
 }
@@ -335,6 +341,7 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   SaveWindowPlacement(ProgramPath(), this);
   for (const StoredField& f : kStoredFields) WriteWindowSetting(ProgramPath(), this, f.Name, (this->*f.Field)->Text());
   WriteWindowSetting(ProgramPath(), this, CheckBoxSetting, ChooseValue(UICheckBox->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, WholeNamesSetting, ChooseValue(WholeFolderNames1->Checked(), "Yes", "No"));
   if (harvesting_) {
     harvestCancelled_ = true;
     DosCommand1->Stop();
@@ -437,7 +444,7 @@ void TQuarnelForm::RunHarvest() {
   ProgressTimer->SetEnabled(true);
 
   try {
-    run.Start(UICheckBox->Checked());
+    run.Start(UICheckBox->Checked(), WholeFolderNames1->Checked());
     HarvestCommands = run.Commands();
     folderCount_ = DirPath->Lines().Count();
     for (int i = 0; i < folderCount_; ++i)
@@ -478,9 +485,14 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
   TallowFinished = false;
   MemoTallow->Lines().Clear();
   MemoTallow->Lines().Add(std::string(FragmentDeclaration));
-  DosCommand1->CommandLine =
-      run.BeginFolder(folder, EditWXSPathFile->Text(), EditFreqPrepend->Text(), EditTallow->Text());
-  FragmentBaseName = run.BaseName();
+  try {
+    DosCommand1->CommandLine =
+        run.BeginFolder(folder, EditWXSPathFile->Text(), EditFreqPrepend->Text(), EditTallow->Text());
+  } catch (const EFragmentClash& e) {
+    if (!e.WholeNamesSeparate()) throw;
+    throw EFragmentClash(e.what() + std::string(WholeNamesHint));
+  }
+  FragmentBaseName = run.IdName();
   startError_.clear();
   DosCommand1->StartCommand();
   while (!TallowFinished && startError_.empty())

@@ -17,7 +17,9 @@
 #include "toolkit/StdCtrls.h"
 
 // The harvest state, once per process. ComponentRefs exists from FormCreate to
-// FormDestroy; HarvestCommands holds CandleCommand and LightCommand.
+// FormDestroy; HarvestCommands holds CandleCommand and LightCommand. FragmentBaseName is
+// the name the folder's ids are made from: its base name, or with Use Whole Folder Names
+// its whole name with the dots as "_".
 extern std::unique_ptr<std::vector<std::string>> ComponentRefs;
 extern std::string FragmentBaseName;
 extern bool TallowFinished;
@@ -49,7 +51,7 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *StopHarvest1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
+  TMenuItem *File1, *WholeFolderNames1, *N2, *StopHarvest1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;
   TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;

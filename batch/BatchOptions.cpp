@@ -5,7 +5,7 @@
 
 const char* const BatchHelpText =
     "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"
-    "               [--include-ui] [--template TEXT]\n"
+    "               [--include-ui] [--whole-names] [--template TEXT]\n"
     "       quarnel --help | --version\n"
     "\n"
     "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
@@ -22,6 +22,10 @@ const char* const BatchHelpText =
     "                   --source is then not needed\n"
     "  --prefix TEXT    the start of every fragment file name (default \"fragment_\")\n"
     "  --include-ui     add UI.wxs and UI.wixobj to the candle and light lines\n"
+    "  --whole-names    name each fragment file and the ids in it by the folder's whole\n"
+    "                   name, dots included (\"Microsoft.NET\" gives fragment_Microsoft.NET.wxs\n"
+    "                   and ids beginning Microsoft_NET_), in place of the name without its\n"
+    "                   extension (fragment_Microsoft.wxs, ids beginning Microsoft_)\n"
     "  --template TEXT  the harvester command; \"[each_above_path]\" stands for the folder\n"
     "                   and everything from the first \">\" on is dropped (default\n"
     "                   'tallow.exe -nologo -d \"[each_above_path]\"', which passes a folder\n"
@@ -47,10 +51,11 @@ const char* const BatchHelpText =
     "Exit status: 0 done; 2 a missing or unusable argument; 3 the project folder cannot be\n"
     "made current; 4 the source folder does not exist or cannot be read; 5 the harvester\n"
     "cannot be started or failed for a folder; 6 a fragment file cannot be written; 7 two\n"
-    "folders give the same fragment file, or a fragment would replace the project file, the\n"
-    "included UI.wxs or another file holding a <Product> element; 1 any other failure;\n"
-    "128 + N when signal N (SIGINT, SIGTERM or SIGHUP) stopped the run: the harvester is\n"
-    "ended, the staged fragments are removed and no file beside the project changes.\n";
+    "folders give the same fragment file or the same ids, or a fragment would replace the\n"
+    "project file, the included UI.wxs or another file holding a <Product> element; 1 any\n"
+    "other failure; 128 + N when signal N (SIGINT, SIGTERM or SIGHUP) stopped the run: the\n"
+    "harvester is ended, the staged fragments are removed and no file beside the project\n"
+    "changes.\n";
 
 namespace {
 
@@ -115,6 +120,9 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     } else if (name == "--include-ui") {
       args.NoValue();
       options.includeUi = true;
+    } else if (name == "--whole-names") {
+      args.NoValue();
+      options.wholeNames = true;
     } else if (name == "--project") {
       options.project = args.Value();
       haveProject = true;

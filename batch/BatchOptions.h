@@ -12,6 +12,7 @@ struct TBatchOptions {
   std::string source;
   std::string prefix{DefaultFragmentPrefix};
   bool includeUi = false;
+  bool wholeNames = false;  // --whole-names: fragments and ids named by the whole folder names
   std::string commandTemplate{QuotedTallowTemplate};
   std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
 };
@@ -25,7 +26,7 @@ enum TBatchExit : int {
   exSourceFolder = 4,      // the source folder does not exist or cannot be read
   exHarvester = 5,         // the harvester cannot be started, or failed for a folder
   exFragmentWrite = 6,     // a fragment file cannot be written
-  exFragmentClash = 7,     // two folders give the same fragment file, or one would replace a source
+  exFragmentClash = 7,     // two folders give the same fragment file or ids, or one would replace a source
   exInterrupted = 128,     // plus the number of the signal that stopped the run
 };
 

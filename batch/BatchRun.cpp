@@ -212,7 +212,7 @@ class BatchHarvest {
   BatchHarvest(const TBatchOptions& options, platform::InterruptWatch& interrupts)
       : options_(options), interrupts_(interrupts), run_(componentRefs_, THarvestRun::TWrite::kStaged),
         harvester_(interrupts) {
-    run_.Start(options.includeUi);
+    run_.Start(options.includeUi, options.wholeNames);
   }
 
   void Folder(const std::string& folder) {
@@ -222,7 +222,8 @@ class BatchHarvest {
     try {
       command = run_.BeginFolder(folder, options_.project, options_.prefix, options_.commandTemplate);
     } catch (const EFragmentClash& e) {
-      throw TBatchFailure{exFragmentClash, e.what()};
+      throw TBatchFailure{exFragmentClash, std::string(e.what()) +
+                                               (e.WholeNamesSeparate() ? " --whole-names gives each its own file." : "")};
     } catch (const EProtectedFile& e) {
       throw TBatchFailure{exFragmentClash, e.what()};
     } catch (const EEmptyCommand& e) {

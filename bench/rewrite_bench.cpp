@@ -68,6 +68,21 @@ void BM_RewriteTallowLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RewriteTallowLines);
 
+// The same output for a first-level folder of 120 characters: every id is shortened.
+void BM_RewriteTallowLinesLongName(benchmark::State& state) {
+  const TallowOutput output(3, 4, 8);
+  const std::string baseName(120, 'L');
+  const TGuidTextSource guids = NewGuidText;
+  std::vector<std::string> refs;
+  for (auto _ : state) {
+    refs.clear();
+    for (const std::string& line : output.lines)
+      benchmark::DoNotOptimize(RewriteTallowLine(line, ProjectFile, baseName, guids, refs));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(output.lines.size()));
+}
+BENCHMARK(BM_RewriteTallowLinesLongName);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The rewriting of tallow lines and the fragment encoding on arbitrary bytes: the input
 // is "project file text \n base name \n line". The in-place rewriting must give what the
-// rules give applied one after another with ReplaceAll, as written below.
+// rules give applied one after another with ReplaceAll, then the shortening of long ids,
+// as written below.
 // fuzz-links: harvest
 #include <algorithm>
 #include <cstddef>
@@ -39,8 +40,9 @@ std::string ReferenceRewrite(std::string_view line, std::string_view project, st
   text = ReplaceAll(text, "<File Id=\"", "<File Id=\"" + prefix);
   if (text.find("<Component Id=\"") != std::string::npos) {
     text = ReplaceAll(text, "<Component Id=\"", "<Component Id=\"" + prefix);
-    refs.push_back("      <ComponentRef Id=\"" + AttributeValue("Id", text) + "\" />");
+    refs.push_back("      <ComponentRef Id=\"" + ShortId(AttributeValue("Id", text)) + "\" />");
   }
+  ShortenLongIds(text);
   return text;
 }
 
@@ -59,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line = RewriteTallowLine(input, project, baseName, [] { return std::string("{G}"); }, refs);
   if (refs.size() > 1) __builtin_trap();
   if (line != ReferenceRewrite(input, project, baseName, "{G}", expectedRefs) || refs != expectedRefs) __builtin_trap();
+  // The reference names an id Windows Installer accepts; the line holds no longer one.
+  constexpr std::size_t refFrame = std::string_view("      <ComponentRef Id=\"\" />").size();
+  if (!refs.empty() && refs.front().size() > refFrame + MaxIdLength) __builtin_trap();
+  std::string again = line;
+  ShortenLongIds(again);
+  if (again != line) __builtin_trap();
+  const std::string shortId = ShortId(input);
+  if (shortId.size() > MaxIdLength || ShortId(shortId) != shortId) __builtin_trap();
   EncodeFragment({line});
   return 0;
 }

@@ -150,6 +150,8 @@ std::string FolderBaseName(std::string_view folder) {
   return std::string(name.substr(0, name.rfind('.')));
 }
 
+std::string FolderWholeName(std::string_view folder) { return std::string(NamePart(folder)); }
+
 std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder) {
   const std::size_t redirect = commandTemplate.find('>');
   if (redirect != std::string_view::npos && redirect > 0) commandTemplate = commandTemplate.substr(0, redirect);
@@ -239,13 +241,31 @@ std::string CompletionMessage(std::size_t componentCount) {
 }
 
 void TFragmentClaims::Claim(const std::string& fragmentPath, const std::string& folder) {
+  ClaimFor(fragmentPath, folder, std::nullopt, true);
+}
+
+void TFragmentClaims::Claim(const std::string& fragmentPath, const std::string& folder, const std::string& idPrefix,
+                            bool wholeNames) {
+  ClaimFor(fragmentPath, folder, idPrefix, wholeNames);
+}
+
+void TFragmentClaims::ClaimFor(const std::string& fragmentPath, const std::string& folder,
+                               const std::optional<std::string>& idPrefix, bool wholeNames) {
   for (const Claimed& earlier : claims_) {
     std::error_code ignored;
     if (earlier.path == fragmentPath || std::filesystem::equivalent(earlier.path, fragmentPath, ignored))
       throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
-                           "\" would both be harvested into the fragment file \"" + fragmentPath + "\".");
+                               "\" would both be harvested into the fragment file \"" + fragmentPath + "\".",
+                           !wholeNames && FolderWholeName(earlier.folder) != FolderWholeName(folder));
   }
-  claims_.push_back({fragmentPath, folder});
+  for (const Claimed& earlier : claims_)
+    if (idPrefix && earlier.idPrefix == idPrefix)
+      throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
+                           "\" would both give their ids the prefix \"" + *idPrefix + "\" (in \"" + earlier.path +
+                           "\" and \"" + fragmentPath +
+                           "\"), so an installer with both fragments would hold the same ids twice. Rename one of "
+                           "the folders.");
+  claims_.push_back({fragmentPath, folder, idPrefix});
 }
 
 THarvestRun::THarvestRun(std::vector<std::string>& componentRefs, TWrite write)
@@ -253,9 +273,10 @@ THarvestRun::THarvestRun(std::vector<std::string>& componentRefs, TWrite write)
 
 THarvestRun::~THarvestRun() { Discard(); }
 
-void THarvestRun::Start(bool includeUi) {
+void THarvestRun::Start(bool includeUi, bool wholeNames) {
   Discard();
   includeUi_ = includeUi;
+  wholeNames_ = wholeNames;
   componentRefs_.clear();
   commands_.Start(includeUi);
   claims_.Clear();
@@ -267,7 +288,8 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   folder_ = folder;
   projectFileText_ = projectFileText;
   commandTemplate_ = commandTemplate;
-  baseName_ = FolderBaseName(folder);
+  baseName_ = wholeNames_ ? FolderWholeName(folder) : FolderBaseName(folder);
+  idName_ = wholeNames_ ? IdSafeWholeName(baseName_) : baseName_;
   fragmentPath_ = FragmentPath(projectFileText, prefix, baseName_);
   refsAtBegin_ = componentRefs_.size();
   sawWix_ = false;
@@ -290,7 +312,7 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   if (std::filesystem::is_directory(fragmentPath_, ignored))
     throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath_ + "\": " +
                          std::make_error_code(std::errc::is_a_directory).message());
-  claims_.Claim(fragmentPath_, folder);
+  claims_.Claim(fragmentPath_, folder, IdPrefix(idName_), wholeNames_);
   return command;
 }
 
@@ -333,7 +355,7 @@ void THarvestRun::NoteUnstatable(std::string_view line, std::string_view why) {
 
 std::string THarvestRun::Line(std::string_view line, const TGuidTextSource& newGuidText) {
   Observe(line);
-  return RewriteTallowLine(line, projectFileText_, baseName_, newGuidText, componentRefs_);
+  return RewriteTallowLine(line, projectFileText_, idName_, newGuidText, componentRefs_);
 }
 
 bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines) {

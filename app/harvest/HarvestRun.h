@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ std::string ProjectFolder(std::string_view projectFileText);
 // The part of a folder path after its last delimiter, without its extension ("Foo.Bar"
 // gives "Foo"; a path ending in a delimiter gives "").
 std::string FolderBaseName(std::string_view folder);
+// The whole part after the last delimiter, dots included ("libglib2.0-bin").
+std::string FolderWholeName(std::string_view folder);
 
 // The template cut just before its first ">" (unless that ">" is its first character),
 // then with every "[each_above_path]" replaced by the folder. The folder is put in so that
@@ -68,26 +71,41 @@ std::vector<std::string> SummaryLines(const std::vector<std::string>& componentR
 // The text of the completion message (lines separated by CR LF).
 std::string CompletionMessage(std::size_t componentCount);
 
-// Two folders of one run would write the same fragment file.
+// Two folders of one run would write the same fragment file, or give their ids the same
+// prefix.
 class EFragmentClash : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EFragmentClash(const std::string& message, bool wholeNamesSeparate = false)
+      : std::runtime_error(message), wholeNamesSeparate_(wholeNamesSeparate) {}
+  // The fragment file is shared only because the names lose their extensions: with whole
+  // folder names each folder gets its own. The front end says how to turn them on.
+  bool WholeNamesSeparate() const { return wholeNamesSeparate_; }
+
+ private:
+  bool wholeNamesSeparate_;
 };
 
-// The fragment files claimed so far in one run.
+// The fragment files and id prefixes claimed so far in one run.
 class TFragmentClaims {
  public:
   // Records that folder is harvested into fragmentPath. Throws EFragmentClash, naming the
   // file and both folders, when an earlier folder of the run claimed the same file (the
   // same text, or another name of the same existing file).
   void Claim(const std::string& fragmentPath, const std::string& folder);
+  // The same, and the folder's ids begin with idPrefix: throws EFragmentClash, naming both
+  // folders and the prefix, when an earlier folder's ids began with it too. wholeNames:
+  // the fragment files are named by whole folder names already.
+  void Claim(const std::string& fragmentPath, const std::string& folder, const std::string& idPrefix, bool wholeNames);
   void Clear() { claims_.clear(); }
 
  private:
   struct Claimed {
     std::string path;
     std::string folder;
+    std::optional<std::string> idPrefix;
   };
+  void ClaimFor(const std::string& fragmentPath, const std::string& folder, const std::optional<std::string>& idPrefix,
+                bool wholeNames);
   std::vector<Claimed> claims_;
 };
 
@@ -146,14 +164,19 @@ class THarvestRun {
   ~THarvestRun();
 
   // A new run: empty references, claims and failures; the fixed starts of the commands.
-  void Start(bool includeUi);
+  // wholeNames: each folder's fragment file and ids are named by its whole last part
+  // (FolderWholeName; the ids from IdSafeWholeName of it), not by its base name.
+  void Start(bool includeUi, bool wholeNames = false);
 
   // Begins a folder with the inputs as they stand now. Returns the command to run. Throws
   // EFragmentClash, EProtectedFile, EEmptyCommand, or EFragmentWrite for a fragment path
   // that is a folder, before anything runs.
   std::string BeginFolder(const std::string& folder, const std::string& projectFileText, const std::string& prefix,
                           const std::string& commandTemplate);
+  // The name in the fragment file's name: the folder's base name, or its whole name.
   const std::string& BaseName() const { return baseName_; }
+  // The name the rewriting makes the ids from: BaseName, or with whole names its IdSafeWholeName.
+  const std::string& IdName() const { return idName_; }
   const std::string& FragmentFile() const { return fragmentPath_; }
 
   // Notes a complete line of the harvester's output (for the failure report).
@@ -185,12 +208,13 @@ class THarvestRun {
   std::vector<std::string>& componentRefs_;
   TWrite write_;
   bool includeUi_ = false;
+  bool wholeNames_ = false;
   THarvestCommands commands_;
   TFragmentClaims claims_;
   std::vector<THarvestFailure> failures_;
   std::vector<platform::StagedFile> staged_;
   // The folder under way.
-  std::string folder_, baseName_, fragmentPath_, projectFileText_, commandTemplate_;
+  std::string folder_, baseName_, idName_, fragmentPath_, projectFileText_, commandTemplate_;
   std::size_t refsAtBegin_ = 0;
   bool sawWix_ = false;
   std::vector<std::string> output_;

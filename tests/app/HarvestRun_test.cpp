@@ -310,6 +310,54 @@ TEST_F(HarvestRunTest, FragmentThatCannotBeWrittenStopsTheRunWithTheErrorBox) {
   EXPECT_EQ(ComponentRefs->size(), 1u);
 }
 
+// First-level folders that share the names before their dots: the clash names both and
+// the file and points to Use Whole Folder Names; with it ticked (and kept over a restart)
+// five fragments build an installer of exactly the tree.
+TEST_F(HarvestRunTest, WholeFolderNamesHarvestFoldersWithDotsIntoTheirOwnFragments) {
+  const std::string source = project + "/Tree";
+  testing_support::MakeTree(source, testing_support::DottedFolders);
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({source + "/1.0", source + "/1.1"});
+  ASSERT_FALSE(w.WholeFolderNames1->Checked());
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs[1].Message, "The folders \"" + source + "/1.0\" and \"" + source +
+                                    "/1.1\" would both be harvested into the fragment file \"" + project +
+                                    "/fragment_1.wxs\". Use Whole Folder Names in the File menu gives each its own file.");
+
+  ChooseMenu({"&File", "Use Whole Folder Names"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.WholeFolderNames1->Checked(); }, 5000));
+  Restart();
+  TQuarnelForm& again = *window;
+  EXPECT_TRUE(again.WholeFolderNames1->Checked());
+  EXPECT_TRUE(again.WholeFolderNames1->Action()->isChecked());
+  Type(again.EditRipBasePath, source);
+  Click(again.ButtonLoadBasePathsToFragment);
+  ASSERT_EQ(again.DirPath->Lines().Count(), 5);
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u) << dialogs.back().Message;
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation);
+
+  std::vector<std::string> fragments;
+  for (const std::string& folder : testing_support::DottedFolders) {
+    const std::string file = "fragment_" + folder + ".wxs";
+    const std::string prefix = IdSafeWholeName(folder) + "_";
+    for (const std::string& id : testing_support::ElementIds(ReadFile(project + "/" + file), "Component"))
+      EXPECT_TRUE(id.starts_with(prefix)) << id;
+    fragments.push_back(file);
+  }
+  const std::vector<std::string> refs = testing_support::RefLines(again.MemoTallow->Lines().ToVector());
+  EXPECT_EQ(refs, *ComponentRefs);
+  EXPECT_EQ(refs.size(), 10u);
+  WriteFile(projectFile, ProductWithRefs(refs));
+  std::vector<std::string> listed;
+  ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, fragments, listed));
+  const std::set<std::string> expected = InstalledPaths(source, {source});
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size());
+}
+
 // Closing the window while tallow runs: the settings are stored, the child ends, and no
 // fragment is written for the unfinished folder.
 TEST_F(HarvestRunTest, ClosingDuringARunEndsTheChildAndSavesNoFragment) {

@@ -179,19 +179,25 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   };
   for (const auto& [control, hint] : hints) EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
-  // The menu: File > Stop Harvest (Escape, disabled while no run is under way), Exit;
-  // Help > Read Me, a separator line, About.
+  // The menu: File > Use Whole Folder Names (not ticked), a separator line, Stop Harvest
+  // (Escape, disabled while no run is under way), Exit; Help > Read Me, a separator line,
+  // About.
   TMenuItem* bar = w.MainMenu1->Items();
   ASSERT_EQ(bar->Count(), 2);
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 2);
-  EXPECT_EQ(w.File1->Items(0), w.StopHarvest1);
+  ASSERT_EQ(w.File1->Count(), 4);
+  EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
+  EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use Whole Folder Names");
+  EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
+  EXPECT_FALSE(w.WholeFolderNames1->Checked());
+  EXPECT_TRUE(w.File1->Items(1)->Action()->isSeparator());
+  EXPECT_EQ(w.File1->Items(2), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_EQ(w.File1->Items(1)->Caption(), "E&xit");
+  EXPECT_EQ(w.File1->Items(3)->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
   EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");
@@ -294,6 +300,27 @@ TEST_F(MainWindowTest, OnlyTheExactYesTicksTheBox) {
     Store({{"UICheckBox", stored}});
     EXPECT_EQ(Start().UICheckBox->Checked(), ticked) << '"' << stored << '"';
     window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, WholeFolderNamesIsStoredAsTheTickIs) {
+  for (const auto& [stored, ticked] : std::vector<std::pair<std::string, bool>>{
+           {"Yes", true}, {"yes", false}, {"No", false}, {"", false}}) {
+    Store({{"WholeFolderNames", stored}});
+    TQuarnelForm& w = Start();
+    EXPECT_EQ(w.WholeFolderNames1->Checked(), ticked) << '"' << stored << '"';
+    EXPECT_FALSE(w.UICheckBox->Checked());  // the two are apart
+    window.reset();
+  }
+  // Chosen from the menu, the tick is kept as "Yes"; chosen again, as "No".
+  Start();
+  for (const char* expected : {"Yes", "No"}) {
+    ChooseMenu({"&File", "Use Whole Folder Names"});
+    Restart();
+    platform::RegistryStore registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(FormKey) + "\\Setting", false));
+    EXPECT_EQ(registry.ReadString("WholeFolderNames"), expected);
+    EXPECT_EQ(window->WholeFolderNames1->Checked(), std::string(expected) == "Yes");
   }
 }
 

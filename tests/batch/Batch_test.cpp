@@ -22,13 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuildInstaller;
+using testing_support::DottedFolders;
+using testing_support::ElementIds;
 using testing_support::Guids;
 using testing_support::InstalledPaths;
 using testing_support::Lines;
+using testing_support::MakeTree;
 using testing_support::MaskGuids;
 using testing_support::ProductWithRefs;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
+using testing_support::RefLines;
 using testing_support::RunCaptured;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -394,7 +398,7 @@ TEST_F(BatchFailures, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
 TEST(BatchProgram, HelpDocumentsEveryOption) {
   const ProgramResult result = RunCaptured({Bin + "/quarnel", "--help"}, "/");
   ASSERT_EQ(result.exitCode, 0);
-  for (const char* option : {"--project FILE", "--source DIR", "--prefix TEXT", "--include-ui", "--template TEXT",
+  for (const char* option : {"--project FILE", "--source DIR", "--prefix TEXT", "--include-ui", "--whole-names", "--template TEXT",
                              "--folder DIR", "--help", "--version", "Exit status"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
@@ -420,6 +424,85 @@ TEST_F(BatchRun, FragmentsBuildAnInstallerOfExactlyTheTree) {
   const std::set<std::string> expected = InstalledPaths(project + "/Src", {project + "/Src/Foo", project + "/Src/2nd-Part"});
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
   EXPECT_EQ(listed.size(), expected.size());
+}
+
+// An install tree whose first-level folders share the names before their dots: the
+// base names clash, whole names give five fragments that build the tree's installer.
+TEST_F(BatchRun, WholeNamesHarvestFoldersWithDotsIntoTheirOwnFragments) {
+  const std::string source = project + "/Tree";
+  MakeTree(source, DottedFolders);
+  const ProgramResult clash = Quarnel({"--project", projectFile, "--folder", "Tree/1.0", "--folder", "Tree/1.1"});
+  EXPECT_EQ(clash.exitCode, 7);
+  EXPECT_EQ(clash.err, "quarnel: The folders \"" + source + "/1.0\" and \"" + source +
+                           "/1.1\" would both be harvested into the fragment file \"" + project +
+                           "/fragment_1.wxs\". --whole-names gives each its own file.\n");
+  const ProgramResult listed = Quarnel({"--project", projectFile, "--source", "Tree"});
+  EXPECT_EQ(listed.exitCode, 7);
+  EXPECT_TRUE(listed.err.ends_with("\". --whole-names gives each its own file.\n")) << listed.err;
+  for (const auto& entry : fs::directory_iterator(project))
+    EXPECT_TRUE(entry.path() == projectFile || entry.path().extension() != ".wxs") << entry.path();
+
+  WriteFile(projectFile, "");
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Tree", "--whole-names"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::map<std::string, std::string> idPrefixes = {{"Microsoft.NET", "Microsoft_NET_"},
+                                                         {"Microsoft.VC90.CRT", "Microsoft_VC90_CRT_"},
+                                                         {"1.0", "_1_0_"},
+                                                         {"1.1", "_1_1_"},
+                                                         {"Plain", "Plain_"}};
+  std::vector<std::string> fragments;
+  for (const auto& [folder, prefix] : idPrefixes) {
+    const std::string fragment = Fragment("fragment_" + folder + ".wxs");
+    for (const char* element : {"Directory", "Component", "File"})
+      for (const std::string& id : ElementIds(fragment, element)) EXPECT_TRUE(id.starts_with(prefix)) << id;
+    fragments.push_back("fragment_" + folder + ".wxs");
+  }
+  EXPECT_NE(result.out.find("candle.exe fragment_"), std::string::npos);
+  WriteFile(projectFile, ProductWithRefs(RefLines(Lines(result.out))));
+  std::vector<std::string> installed;
+  ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, fragments, installed));
+  const std::set<std::string> expected = InstalledPaths(source, {source});
+  EXPECT_EQ(std::set<std::string>(installed.begin(), installed.end()), expected);
+  EXPECT_EQ(installed.size(), expected.size());
+}
+
+// Two first-level folders of 120 characters that differ only in their last one: ids of
+// at most 72 characters, unique over the run, referenced as the fragments name them.
+TEST_F(BatchRun, IdsOfLongFolderNamesFitWindowsInstaller) {
+  const std::string source = project + "/Long";
+  const std::vector<std::string> folders = {std::string(119, 'L') + "1", std::string(119, 'L') + "2", "Plain"};
+  MakeTree(source, folders);
+  fs::create_directories(source + "/" + folders[0] + "/sub.d/deeper");
+  WriteFile(source + "/" + folders[0] + "/sub.d/deeper/z.dat", "z");
+  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Long"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  std::set<std::string> ids;
+  std::size_t idCount = 0;
+  std::vector<std::string> componentRefs, fragments;
+  for (const std::string& folder : folders) {
+    const std::string fragment = Fragment("fragment_" + folder + ".wxs");
+    for (const std::string& id : ElementIds(fragment, "[A-Za-z]+")) {
+      EXPECT_LE(id.size(), MaxIdLength) << id;
+      if (id == "INSTALLDIR") continue;
+      ids.insert(id);
+      ++idCount;
+    }
+    EXPECT_EQ(ElementIds(fragment, "Directory").size(), folder == folders[0] ? 3u : 2u);
+    for (const std::string& id : ElementIds(fragment, "Component"))
+      componentRefs.push_back("      <ComponentRef Id=\"" + id + "\" />");
+    fragments.push_back("fragment_" + folder + ".wxs");
+  }
+  EXPECT_EQ(ids.size(), idCount);  // no id twice in the run
+  EXPECT_EQ(ids.size(), 9u + 6u + 6u);  // directories, components and files
+  const std::vector<std::string> refs = RefLines(Lines(result.out));
+  EXPECT_EQ(std::multiset<std::string>(refs.begin(), refs.end()),
+            std::multiset<std::string>(componentRefs.begin(), componentRefs.end()));
+  WriteFile(projectFile, ProductWithRefs(refs));
+  std::vector<std::string> installed;
+  ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, fragments, installed));
+  const std::set<std::string> expected = InstalledPaths(source, {source});
+  EXPECT_EQ(std::set<std::string>(installed.begin(), installed.end()), expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -86,6 +87,35 @@ inline std::set<std::string> InstalledPaths(const std::string& source, const std
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
       if (entry.is_regular_file()) paths.insert("Program Files/Test/" + std::filesystem::relative(entry.path(), source).string());
   return paths;
+}
+
+// First-level folders as Windows install trees name them: several share the name before
+// their last dot ("Microsoft", "1").
+inline const std::vector<std::string> DottedFolders = {"Microsoft.NET", "Microsoft.VC90.CRT", "1.0", "1.1", "Plain"};
+
+// Each of the folders under source, with a file and a subfolder holding another.
+inline void MakeTree(const std::string& source, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    std::filesystem::create_directories(source + "/" + folder + "/sub.d");
+    std::ofstream(source + "/" + folder + "/" + folder + ".dll") << folder;
+    std::ofstream(source + "/" + folder + "/sub.d/readme.txt") << folder << " readme";
+  }
+}
+
+// The values of the Id attributes of every <element in the text, in their order.
+inline std::vector<std::string> ElementIds(const std::string& text, const std::string& element) {
+  const std::regex pattern("<" + element + " Id=\"([^\"]*)\"");
+  std::vector<std::string> ids;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) ids.push_back((*it)[1].str());
+  return ids;
+}
+
+// The ComponentRef lines of a summary.
+inline std::vector<std::string> RefLines(const std::vector<std::string>& summary) {
+  std::vector<std::string> refs;
+  for (const std::string& line : summary)
+    if (line.find("<ComponentRef ") != std::string::npos) refs.push_back(line);
+  return refs;
 }
 
 }  // namespace testing_support

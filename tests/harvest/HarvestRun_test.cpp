@@ -42,6 +42,13 @@ TEST(FolderBaseName, IsTheLastPartWithoutExtension) {
   EXPECT_EQ(FolderBaseName("/src/Program Files"), "Program Files");
 }
 
+TEST(FolderWholeName, IsTheLastPartWithItsDots) {
+  EXPECT_EQ(FolderWholeName("/src/libglib2.0-bin"), "libglib2.0-bin");
+  EXPECT_EQ(FolderWholeName("/src/Microsoft.VC90.CRT"), "Microsoft.VC90.CRT");
+  EXPECT_EQ(FolderWholeName("/src/Foo/"), "");
+  EXPECT_EQ(FolderWholeName("1.0"), "1.0");
+}
+
 TEST(HarvestCommand, ReplacesThePlaceholderAndCutsBeforeTheRedirection) {
   EXPECT_EQ(HarvestCommand(DefaultTallowTemplate, "/src/Foo"), "tallow.exe -nologo -d /src/Foo ");
   EXPECT_EQ(HarvestCommand("t -d \"[each_above_path]\" -o [each_above_path]", "/a b"), "t -d \"/a b\" -o /a b");
@@ -145,6 +152,53 @@ TEST(FragmentClaims, RefuseASecondFolderForTheSameFile) {
   }
   claims.Clear();
   EXPECT_NO_THROW(claims.Claim("/w/fragment_Foo.wxs", "/b/Foo.1"));
+}
+
+// The clash tells whether whole folder names would give each folder its own file.
+TEST(FragmentClaims, SayWhetherWholeNamesWouldSeparateTheFolders) {
+  struct Case {
+    const char* earlier;
+    const char* folder;
+    bool wholeNames;
+    bool separate;
+  } cases[] = {
+      {"/a/libglib2.0-bin", "/a/libglib2.0-0", false, true},
+      {"/a/Foo", "/b/Foo", false, false},
+      {"/a/Foo.1", "/b/Foo.1", false, false},
+      {"/a/Foo.1", "/b/Foo.1", true, false},
+  };
+  for (const Case& c : cases) {
+    TFragmentClaims claims;
+    claims.Claim("/w/fragment_x.wxs", c.earlier, "x_", c.wholeNames);
+    try {
+      claims.Claim("/w/fragment_x.wxs", c.folder, "x_", c.wholeNames);
+      ADD_FAILURE() << c.folder << ": no clash reported";
+    } catch (const EFragmentClash& e) {
+      EXPECT_EQ(e.WholeNamesSeparate(), c.separate) << c.earlier << " " << c.folder;
+      EXPECT_NE(std::string(e.what()).find("fragment file \"/w/fragment_x.wxs\""), std::string::npos) << e.what();
+    }
+  }
+}
+
+// "1.0" and "1_0" have their own fragment files but would give their ids one prefix.
+TEST(FragmentClaims, RefuseASecondFolderForTheSameIdPrefix) {
+  TFragmentClaims claims;
+  claims.Claim("/w/fragment_1.0.wxs", "/a/1.0", "_1_0_", true);
+  claims.Claim("/w/fragment_1.1.wxs", "/a/1.1", "_1_1_", true);
+  try {
+    claims.Claim("/w/fragment_1_0.wxs", "/a/1_0", "_1_0_", true);
+    FAIL() << "no clash reported";
+  } catch (const EFragmentClash& e) {
+    const std::string message = e.what();
+    for (const char* named : {"\"/a/1.0\"", "\"/a/1_0\"", "\"_1_0_\"", "\"/w/fragment_1.0.wxs\"", "\"/w/fragment_1_0.wxs\""})
+      EXPECT_NE(message.find(named), std::string::npos) << named << " in " << message;
+    EXPECT_FALSE(e.WholeNamesSeparate());
+  }
+  // Claims of the file alone never clash on ids.
+  TFragmentClaims files;
+  files.Claim("/w/a.wxs", "/a/A");
+  EXPECT_NO_THROW(files.Claim("/w/b.wxs", "/a/B", "", true));
+  EXPECT_NO_THROW(files.Claim("/w/c.wxs", "/a/C"));
 }
 
 TEST(FragmentClaims, SeeAnotherNameOfTheSameFile) {
@@ -299,6 +353,25 @@ TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
   WriteFile(project + "/fragment_Refs.wxs", "<Wix><ProductRef Id=\"x\"/> <!-- Product --></Wix>");
   EXPECT_NO_THROW(run.BeginFolder("Src/Refs", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
   EXPECT_EQ(ReadFile(projectFile), "<Wix><Product Id=\"*\"></Product></Wix>");
+}
+
+TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
+  for (const bool wholeNames : {false, true}) {
+    run.Start(false, wholeNames);
+    run.BeginFolder(project + "/Src/libglib2.0-bin", projectFile, "fragment_", std::string(QuotedTallowTemplate));
+    EXPECT_EQ(run.BaseName(), wholeNames ? "libglib2.0-bin" : "libglib2");
+    EXPECT_EQ(run.IdName(), wholeNames ? "libglib2_0_bin" : "libglib2");
+    EXPECT_EQ(run.FragmentFile(), project + (wholeNames ? "/fragment_libglib2.0-bin.wxs" : "/fragment_libglib2.wxs"));
+    const std::string line = run.Line("<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", Counter);
+    EXPECT_TRUE(line.starts_with(wholeNames ? "<Component Id=\"libglib2_0_bin_component0\" "
+                                            : "<Component Id=\"libglib2_component0\" ")) << line;
+    if (wholeNames) {
+      EXPECT_NO_THROW(run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+    } else {
+      EXPECT_THROW(run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)),
+                   EFragmentClash);
+    }
+  }
 }
 
 TEST_F(HarvestRunOver, BlankCommandIsRefusedBeforeAnythingRuns) {

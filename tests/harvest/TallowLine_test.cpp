@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,5 +170,107 @@ INSTANTIATE_TEST_SUITE_P(Names, IdSafeNames,
                                          IdCase{"a-b(c)", "a_b_c_"}, IdCase{"Caf\xC3\xA9", "Caf_"},
                                          IdCase{"\xE4\xB8\xAD\xE6\x96\x87", "__"}),
                          [](const testing::TestParamInfo<IdCase>& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+
+namespace {
+
+TEST(IdSafeWholeName, MakesTheDotsUnderscoresToo) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"libglib2.0-bin", "libglib2_0_bin"}, {"Microsoft.NET", "Microsoft_NET"},
+      {"Microsoft.VC90.CRT", "Microsoft_VC90_CRT"}, {"1.0", "_1_0"}, {"Plain", "Plain"}, {"", ""},
+      {"Caf\xC3\xA9.d", "Caf__d"}};
+  for (const auto& [name, id] : cases) EXPECT_EQ(IdSafeWholeName(name), id) << name;
+}
+
+const std::regex ShortenedPattern("[\\x21-\\x7e]{55}_[0-9a-f]{16}");
+
+TEST(ShortId, LeavesIdsOfAtMost72Alone) {
+  for (const std::size_t length : {0u, 1u, 71u, 72u}) {
+    const std::string id(length, 'x');
+    EXPECT_EQ(ShortId(id), id) << length;
+  }
+}
+
+TEST(ShortId, KeepsTheStartAndEndsInAHashOfTheWholeId) {
+  const std::string start = std::string(50, 'a') + "_bcde";  // 55 characters
+  for (const std::size_t length : {73u, 120u, 5000u}) {
+    std::string id = start + std::string(length - start.size(), 'z');
+    const std::string shortId = ShortId(id);
+    EXPECT_EQ(shortId.size(), MaxIdLength) << length;
+    EXPECT_TRUE(shortId.starts_with(start + "_")) << shortId;
+    EXPECT_TRUE(std::regex_match(shortId, ShortenedPattern)) << shortId;
+    EXPECT_EQ(ShortId(id), shortId);           // the same id, the same short id
+    EXPECT_EQ(ShortId(shortId), shortId);      // a short id stays as it is
+    id.back() = 'y';
+    EXPECT_NE(ShortId(id), shortId) << length;  // a change past the kept start still shows
+  }
+}
+
+// Ids that differ only after the part kept: one folder's worth of them, and more.
+TEST(ShortId, DifferentIdsStayDifferent) {
+  const std::string prefix = std::string(118, 'L') + "_";
+  std::set<std::string> shortIds;
+  constexpr int count = 50000;
+  for (int i = 0; i < count; ++i)
+    for (const char* kind : {"directory", "file", "component"}) shortIds.insert(ShortId(prefix + kind + std::to_string(i)));
+  EXPECT_EQ(shortIds.size(), 3u * count);
+}
+
+TEST(ShortId, NeverCutsACharacterOrAnEntity) {
+  // A two-byte character across the cut: it goes whole.
+  const std::string accented = std::string(54, 'a') + "\xC3\xA9" + std::string(40, 'b');
+  EXPECT_EQ(ShortId(accented).substr(0, 55), std::string(54, 'a') + "_");
+  // An entity across the cut goes whole as well; one before it stays.
+  const std::string entity = std::string(48, 'a') + "&amp;" + "c&apos;d" + std::string(40, 'b');
+  const std::string shortId = ShortId(entity);
+  EXPECT_TRUE(shortId.starts_with(std::string(48, 'a') + "&amp;c_")) << shortId;
+  EXPECT_LE(shortId.size(), MaxIdLength);
+}
+
+// A first-level folder of 120 characters: every id of its lines at most 72, the
+// reference the same as the component's id.
+TEST(RewriteTallowLine, LongIdsAreShortenedAndTheReferenceNamesTheShortId) {
+  const std::string base(120, 'N');
+  CountingGuids guids;
+  std::vector<std::string> refs;
+  const std::string component =
+      RewriteTallowLine("<Component Id=\"component7\" Guid=\"PUT-GUID-HERE\">", Project, base, guids.Source(), refs);
+  const std::string shortId = ShortId(base + "_component7");
+  EXPECT_EQ(component, "<Component Id=\"" + shortId + "\" Guid=\"{GUID-1}\">");
+  EXPECT_EQ(refs, std::vector<std::string>{Ref(shortId)});
+  EXPECT_EQ(RewriteTallowLine("<Directory Id=\"directory0\" Name=\"x\"><File Id=\"file0\" Source=\"s\" />", Project, base,
+                              guids.Source(), refs),
+            "<Directory Id=\"" + ShortId(base + "_directory0") + "\" Name=\"x\"><File Id=\"" + ShortId(base + "_file0") +
+                "\" Source=\"s\" />");
+  // Exactly 72 stays: a base name of 61 and "_file0".
+  const std::string base61(61, 'M');
+  EXPECT_EQ(RewriteTallowLine("<File Id=\"file0\" />", Project, base61, guids.Source(), refs),
+            "<File Id=\"" + base61 + "_file0\" />");
+}
+
+TEST(ShortenLongIds, TouchesOnlyIdAttributes) {
+  const std::string longValue(80, 'v');
+  const std::string shortValue = ShortId(longValue);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<a Id=\"" + longValue + "\"/>", "<a Id=\"" + shortValue + "\"/>"},
+      {"<a\tId=\"" + longValue + "\" b=\"1\"/><c Id=\"" + longValue + "x\">",
+       "<a\tId=\"" + shortValue + "\" b=\"1\"/><c Id=\"" + ShortId(longValue + "x") + "\">"},
+      {"<a Source=\"" + longValue + "\" FileId=\"" + longValue + "\"/>",
+       "<a Source=\"" + longValue + "\" FileId=\"" + longValue + "\"/>"},
+      // A value that holds ' Id="' is a value, not an attribute.
+      {"<a Name='x Id=\"" + longValue + "\"' Id=\"" + longValue + "\"/>",
+       "<a Name='x Id=\"" + longValue + "\"' Id=\"" + shortValue + "\"/>"},
+      {"<a Name=\"x Id=\" Id=\"" + longValue + "\"/>", "<a Name=\"x Id=\" Id=\"" + shortValue + "\"/>"},
+      // Text outside a tag, and a value without its closing quote.
+      {"text Id=\"" + longValue + "\" <a/>", "text Id=\"" + longValue + "\" <a/>"},
+      {"<a Id=\"" + longValue, "<a Id=\"" + longValue},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::string text = line;
+    ShortenLongIds(text);
+    EXPECT_EQ(text, expected) << line;
+  }
+}
 
 }  // namespace
