@@ -10,6 +10,7 @@
 #include "app/harvest/GuidEx.h"
 #include "app/harvest/StatableText.h"
 #include "app/harvest/TallowLine.h"
+#include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/ConsoleRunner.h"
 #include "platform/CurrentFolder.h"
@@ -278,6 +279,8 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   platform::InterruptWatch interrupts;  // before the runner starts any thread
   const TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
+  // What a run that was killed left staged beside the project (never a live run's).
+  platform::RemoveStagingLeftovers(ProjectFolder(options.project));
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
   BatchHarvest harvest(options, interrupts);
   for (std::size_t i = 0; i < folders.size(); ++i) {

@@ -21,6 +21,16 @@ inline constexpr std::string_view StagingPrefix = ".qtmp-";
 // True for a file name that this service gives its temporary files.
 bool IsStagingName(std::string_view fileName);
 
+// The file that replacing path replaces: the final target of a symbolic link, else path.
+std::string FinalTarget(const std::string& path);
+
+// Removes the temporary files of this service that writers which ended without removing
+// them (killed mid-write) left in the folder (empty: the current folder), and returns how
+// many it removed. While a writer of any process stages a file in the folder nothing is
+// removed there: every StagedFile holds a shared lock on its folder, and this call takes
+// it exclusively or leaves the folder alone.
+std::size_t RemoveStagingLeftovers(const std::string& folder);
+
 // New contents for one file, staged beside it until Commit. Destroying an uncommitted
 // StagedFile removes its temporary file. Errors are std::system_error naming the file.
 class StagedFile {
@@ -48,6 +58,7 @@ class StagedFile {
  private:
   std::string target_, replaced_, temporary_;
   std::intptr_t file_ = -1;  // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
+  std::intptr_t folderLock_ = -1;  // the shared lock on the temporary file's folder; -1: none
   bool committed_ = false;
 };
 

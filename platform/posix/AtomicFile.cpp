@@ -1,16 +1,21 @@
-// The atomic-file service on POSIX: open(O_EXCL), write, fsync, rename.
+// The atomic-file service on POSIX: open(O_EXCL), write, fsync, rename; flock on the
+// folder keeps RemoveStagingLeftovers away from the temporary files of live writers.
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/Paths.h"
 
@@ -47,6 +52,68 @@ std::string FolderOf(const std::string& path) {
   return split == std::string::npos ? std::string() : path.substr(0, split + 1);
 }
 
+int OpenFolder(const std::string& folder) {
+  return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The shared locks of this process's writers: one descriptor per folder, which holds the
+// folder's shared flock while any StagedFile of the process has its temporary file there.
+class FolderLocks {
+ public:
+  static FolderLocks& Instance() {
+    static FolderLocks* const locks = new FolderLocks;  // outlives every StagedFile, also at exit
+    return *locks;
+  }
+
+  // The lock's token, or -1 when the folder cannot be locked (the file is written anyway).
+  std::intptr_t Acquire(const std::string& folder) {
+    const int fd = OpenFolder(folder);
+    struct stat st;
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : entries_)
+      if (entry.device == st.st_dev && entry.inode == st.st_ino) {
+        ++entry.users;
+        ::close(fd);
+        return entry.fd;
+      }
+    while (::flock(fd, LOCK_SH) != 0)
+      if (errno != EINTR) {
+        ::close(fd);
+        return -1;
+      }
+    entries_.push_back({st.st_dev, st.st_ino, fd, 1});
+    return fd;
+  }
+
+  void Release(std::intptr_t token) {
+    if (token < 0) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->fd == token) {
+        if (--it->users == 0) {
+          ::close(it->fd);
+          entries_.erase(it);
+        }
+        return;
+      }
+  }
+
+ private:
+  struct Entry {
+    dev_t device;
+    ino_t inode;
+    int fd;
+    int users;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
 std::string StagingName() {
   unsigned char bytes[4];
   if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
@@ -61,10 +128,38 @@ std::string StagingName() {
 
 }  // namespace
 
+std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
+
+std::size_t RemoveStagingLeftovers(const std::string& folder) {
+  const int fd = OpenFolder(folder);
+  if (fd < 0) return 0;
+  std::size_t removed = 0;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(fd);
+    if (DIR* entries = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+      while (const dirent* entry = ::readdir(entries))
+        if (IsStagingName(entry->d_name)) names.emplace_back(entry->d_name);
+      ::closedir(entries);
+    } else if (listFd >= 0) {
+      ::close(listFd);
+    }
+    for (const std::string& name : names) {
+      struct stat st;
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          ::unlinkat(fd, name.c_str(), 0) == 0)
+        ++removed;
+    }
+  }
+  ::close(fd);  // and with it the exclusive lock
+  return removed;
+}
+
 StagedFile::StagedFile(const std::string& target, FileAccess access)
     : target_(target), replaced_(ReplacedFile(target)) {
   const std::string folder = FolderOf(replaced_);
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+  folderLock_ = FolderLocks::Instance().Acquire(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = folder + StagingName();
     file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -73,6 +168,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess access)
   }
   const int error = errno;
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
   Throw(error, "cannot create a temporary file beside \"" + target_ + "\"");
 }
 
@@ -85,6 +181,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       replaced_(std::move(other.replaced_)),
       temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, -1)),
+      folderLock_(std::exchange(other.folderLock_, -1)),
       committed_(std::exchange(other.committed_, true)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -94,6 +191,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     replaced_ = std::move(other.replaced_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::exchange(other.file_, -1);
+    folderLock_ = std::exchange(other.folderLock_, -1);
     committed_ = std::exchange(other.committed_, true);
   }
   return *this;
@@ -125,6 +223,7 @@ void StagedFile::Commit() {
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) Throw(errno, "cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
   // The rename is durable once the folder is synced; at best effort, as the file is in place.
   const std::string folder = FolderOf(replaced_);
   const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,6 +238,7 @@ void StagedFile::Discard() noexcept {
   file_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
 }
 
 }  // namespace platform

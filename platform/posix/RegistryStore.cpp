@@ -57,13 +57,19 @@ void MakeFolders(const std::string& folder) {
   }
 }
 
-// The whole file, or nothing when it does not exist.
+// The whole file, or nothing when it does not exist. Only a regular file is read: a FIFO,
+// a device or a folder in its place is an unreadable store (opened without blocking, so a
+// FIFO never waits for a writer).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     ThrowIo("cannot open " + path, errno);
   }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) ThrowIo("cannot read " + path, errno);
+  if (S_ISDIR(st.st_mode)) ThrowIo("cannot read " + path, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw RegistryError(RegistryError::Kind::Io, "cannot read " + path + ": not a regular file");
   std::string text;
   char buffer[16384];
   for (;;) {
@@ -126,10 +132,12 @@ void Save(const std::string& file, const RegistryHive& hive) {
 }
 
 // Runs change over the file's hive under the lock; writes the hive back when it changed.
+// The temporary files that writers killed mid-write left beside it go first.
 template <class Change>
 void Update(const std::string& file, Change change) {
   MakeFolders(FolderOf(file));
   FileLock lock(file);
+  RemoveStagingLeftovers(FolderOf(FinalTarget(file)));
   RegistryHive hive = Load(file, true);
   if (change(hive)) Save(file, hive);
 }

@@ -1,8 +1,11 @@
 // The atomic-file service on Windows: CreateFileW(CREATE_NEW), WriteFile, FlushFileBuffers,
-// then MoveFileExW with REPLACE_EXISTING and WRITE_THROUGH.
+// then MoveFileExW with REPLACE_EXISTING and WRITE_THROUGH. A writer holds its folder open
+// with write access, shared; RemoveStagingLeftovers opens it without sharing write access,
+// which the system refuses while any writer holds it, and which keeps writers out meanwhile.
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,68 @@ std::string ReplacedFile(const std::string& target) {
   }
 }
 
+HANDLE OpenFolder(const std::string& folder, DWORD access, DWORD share) {
+  return ::CreateFileW(windows::Wide(folder.empty() ? "." : folder).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The writers' hold on their folders: one handle per folder per process.
+class FolderLocks {
+ public:
+  static FolderLocks& Instance() {
+    static FolderLocks* const locks = new FolderLocks;
+    return *locks;
+  }
+
+  std::intptr_t Acquire(const std::string& folder) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 500; ++attempt) {  // a removal of leftovers takes moments
+      handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+      if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION) break;
+      ::Sleep(10);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return -1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+      ::CloseHandle(handle);
+      return -1;
+    }
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : entries_)
+      if (entry.volume == info.dwVolumeSerialNumber && entry.indexHigh == info.nFileIndexHigh &&
+          entry.indexLow == info.nFileIndexLow) {
+        ++entry.users;
+        ::CloseHandle(handle);
+        return reinterpret_cast<std::intptr_t>(entry.handle);
+      }
+    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1});
+    return reinterpret_cast<std::intptr_t>(handle);
+  }
+
+  void Release(std::intptr_t token) {
+    if (token == -1) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (reinterpret_cast<std::intptr_t>(it->handle) == token) {
+        if (--it->users == 0) {
+          ::CloseHandle(it->handle);
+          entries_.erase(it);
+        }
+        return;
+      }
+  }
+
+ private:
+  struct Entry {
+    DWORD volume, indexHigh, indexLow;
+    HANDLE handle;
+    int users;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
 std::string StagingName() {
   const Guid random = NewGuid();
   char name[16];
@@ -57,9 +122,31 @@ std::string StagingName() {
 
 }  // namespace
 
+std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
+
+std::size_t RemoveStagingLeftovers(const std::string& folder) {
+  windows::Handle hold(OpenFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE));
+  if (!hold) return 0;  // a writer holds the folder, or it cannot be opened
+  const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+  std::size_t removed = 0;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(windows::Wide(prefix + std::string(StagingPrefix) + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  std::vector<std::string> names;
+  do {
+    const std::string name = windows::Utf8(found.cFileName);
+    if (IsStagingName(name) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::string& name : names)
+    if (::DeleteFileW(windows::Wide(prefix + name).c_str())) ++removed;
+  return removed;
+}
+
 StagedFile::StagedFile(const std::string& target, FileAccess /*access*/)
     : target_(target), replaced_(ReplacedFile(target)) {
   const std::string folder = FolderOf(replaced_);
+  folderLock_ = FolderLocks::Instance().Acquire(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = folder + StagingName();
     const HANDLE file = ::CreateFileW(windows::Wide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -72,6 +159,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess /*access*/)
   }
   const DWORD error = ::GetLastError();
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
   ::SetLastError(error);
   Throw("cannot create a temporary file beside \"" + target_ + "\"");
 }
@@ -85,6 +173,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       replaced_(std::move(other.replaced_)),
       temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, -1)),
+      folderLock_(std::exchange(other.folderLock_, -1)),
       committed_(std::exchange(other.committed_, true)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -94,6 +183,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     replaced_ = std::move(other.replaced_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::exchange(other.file_, -1);
+    folderLock_ = std::exchange(other.folderLock_, -1);
     committed_ = std::exchange(other.committed_, true);
   }
   return *this;
@@ -131,6 +221,7 @@ void StagedFile::Commit() {
     Throw("cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
 }
 
 void StagedFile::Discard() noexcept {
@@ -138,6 +229,7 @@ void StagedFile::Discard() noexcept {
   file_ = -1;
   if (!temporary_.empty()) ::DeleteFileW(windows::Wide(temporary_).c_str());
   temporary_.clear();
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
 }
 
 }  // namespace platform

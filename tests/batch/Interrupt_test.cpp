@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/platform/TempFolder.h"
+#include "tests/tools/RunCaptured.h"
 
 extern char** environ;
 
@@ -62,28 +63,36 @@ std::vector<std::string> StagedFiles(const std::string& folder) {
   return names;
 }
 
-TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSignal) {
-  struct Case {
-    int signal;
-    bool toTheGroup;  // as a terminal sends its Ctrl-C: to quarnel's whole process group
-    int exitCode;
-  } cases[] = {{SIGINT, true, 130}, {SIGTERM, false, 143}, {SIGHUP, false, 129}};
-  for (const Case& c : cases) {
-    TempFolder base;
-    const std::string project = base.Path();
+// A project whose folder A is harvested at once (its fragment is staged) and whose folder
+// B's harvester starts a child and sleeps; quarnel runs in a process group of its own.
+class SlowHarvest {
+ public:
+  SlowHarvest() : project(base.Path()) {
     fs::create_directories(project + "/Src/A");
     fs::create_directories(project + "/Src/B");
+    fs::create_directories(project + "/Src/C");
     WriteFile(project + "/Src/A/a.txt", "a");
+    WriteFile(project + "/Src/C/c.txt", "c");
     WriteFile(project + "/Product.wxs", "");
-    // A is harvested at once (its fragment is staged); B's harvester starts a child and sleeps.
     WriteFile(project + "/harvest.sh",
               "case \"$1\" in\n"
-              "  */A) exec " + Bin + "/tallow -nologo -d \"$1\" ;;\n"
+              "  */A|*/C) exec " + Bin + "/tallow -nologo -d \"$1\" ;;\n"
               "esac\n"
               "echo '<Wix>'\n"
               "sleep 600 &\n"
               "echo $$ > " + project + "/harvester.pid\n"
               "wait\n");
+  }
+  ~SlowHarvest() {
+    if (quarnel > 0) {
+      kill(quarnel, SIGKILL);
+      waitpid(quarnel, nullptr, 0);
+    }
+    if (harvester > 0) kill(-harvester, SIGKILL);
+  }
+
+  // Starts quarnel on A then B, and waits until B's harvester and its child run.
+  void Start() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -94,37 +103,74 @@ TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSign
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<std::string> args = {Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/A", "--folder", "Src/B", "--template",
-                                     "sh harvest.sh \"[each_above_path]\""};
+    std::vector<std::string> args = {Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/A", "--folder",
+                                     "Src/B", "--template", "sh harvest.sh \"[each_above_path]\""};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    pid_t quarnel = 0;
     ASSERT_EQ(posix_spawn(&quarnel, argv[0], &actions, &attributes, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-
-    pid_t harvester = 0;
     ASSERT_TRUE(WaitFor([&] {
       std::ifstream(project + "/harvester.pid") >> harvester;
       return harvester > 0 && LivingMembers(harvester).size() == 2;
     })) << "the harvester of B did not start";
-    EXPECT_EQ(StagedFiles(project).size(), 1u) << "A's fragment is staged";
-
-    ASSERT_EQ(kill(c.toTheGroup ? -quarnel : quarnel, c.signal), 0);
+  }
+  // Sends the signal and gives quarnel's exit code (-1: it was ended by a signal).
+  int Stop(int signal, bool toTheGroup) {
+    EXPECT_EQ(kill(toTheGroup ? -quarnel : quarnel, signal), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(quarnel, &status, 0), quarnel);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
-    EXPECT_EQ(ReadFile(project + "/err"),
+    EXPECT_EQ(waitpid(quarnel, &status, 0), quarnel);
+    quarnel = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempFolder base;
+  const std::string project;
+  pid_t quarnel = -1, harvester = -1;
+};
+
+TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSignal) {
+  struct Case {
+    int signal;
+    bool toTheGroup;  // as a terminal sends its Ctrl-C: to quarnel's whole process group
+    int exitCode;
+  } cases[] = {{SIGINT, true, 130}, {SIGTERM, false, 143}, {SIGHUP, false, 129}};
+  for (const Case& c : cases) {
+    SlowHarvest run;
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    EXPECT_EQ(StagedFiles(run.project).size(), 1u) << "A's fragment is staged";
+    EXPECT_EQ(run.Stop(c.signal, c.toTheGroup), c.exitCode) << c.signal;
+    EXPECT_EQ(ReadFile(run.project + "/err"),
               "quarnel: stopped by signal " + std::to_string(c.signal) +
                   "; the harvester was ended and no file was changed.\n");
-    EXPECT_EQ(ReadFile(project + "/out"), "");
-    EXPECT_TRUE(StagedFiles(project).empty());
-    EXPECT_FALSE(fs::exists(project + "/fragment_A.wxs"));
-    EXPECT_FALSE(fs::exists(project + "/fragment_B.wxs"));
-    EXPECT_TRUE(WaitFor([&] { return LivingMembers(harvester).empty(); })) << "the harvester's group lives on";
+    EXPECT_EQ(ReadFile(run.project + "/out"), "");
+    EXPECT_TRUE(StagedFiles(run.project).empty());
+    EXPECT_FALSE(fs::exists(run.project + "/fragment_A.wxs"));
+    EXPECT_FALSE(fs::exists(run.project + "/fragment_B.wxs"));
+    EXPECT_TRUE(WaitFor([&] { return LivingMembers(run.harvester).empty(); })) << "the harvester's group lives on";
   }
+}
+
+// A run killed outright leaves its staged fragment; the next run in the folder removes it,
+// but never what a run still under way has staged there.
+TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedButNotWhatALiveOneStages) {
+  SlowHarvest run;
+  ASSERT_NO_FATAL_FAILURE(run.Start());
+  const std::vector<std::string> live = StagedFiles(run.project);
+  ASSERT_EQ(live.size(), 1u);
+  const auto quarnelOnC = [&] {
+    return testing_support::RunCaptured({Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/C"}, run.project);
+  };
+  ASSERT_EQ(quarnelOnC().exitCode, 0);
+  EXPECT_EQ(StagedFiles(run.project), live);
+  EXPECT_TRUE(fs::exists(run.project + "/fragment_C.wxs"));
+
+  EXPECT_EQ(run.Stop(SIGKILL, false), -1);
+  kill(-run.harvester, SIGKILL);
+  EXPECT_EQ(StagedFiles(run.project), live);  // nothing removed it
+  ASSERT_EQ(quarnelOnC().exitCode, 0);
+  EXPECT_TRUE(StagedFiles(run.project).empty());
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
 #include <string>
 
+#include "platform/AtomicFile.h"
 #include "platform/posix/RegistryFile.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/TempFolder.h"
@@ -232,6 +234,56 @@ TEST_F(RegistryStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
     }
   EXPECT_EQ(lost, 0);
   EXPECT_FALSE(fs::exists(File() + ".unparsable"));
+}
+
+TEST_F(RegistryStoreTest, FifoInTheFilesPlaceIsAnUnreadableStoreThatNeverBlocks) {
+  fs::create_directories(config / "Zirvane");
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  RegistryStore store = OpenStore();
+  EXPECT_EQ(ErrorOf([&] { store.KeyExists(FormKey); }), RegistryError::Kind::Io);
+  EXPECT_EQ(ErrorOf([&] { store.OpenKey(FormKey, true); }), RegistryError::Kind::Io);
+  EXPECT_TRUE(fs::is_fifo(File()));
+  // A device in its place is no store either, and is never read.
+  fs::remove(File());
+  fs::create_symlink("/dev/zero", File());
+  EXPECT_EQ(ErrorOf([&] { store.KeyExists(FormKey); }), RegistryError::Kind::Io);
+}
+
+TEST_F(RegistryStoreTest, LinkInTheFilesPlaceIsWrittenThroughToItsTarget) {
+  fs::create_directories(config / "Zirvane");
+  fs::create_directories(config / "elsewhere");
+  fs::create_symlink("../elsewhere/real.reg", File());
+  RegistryStore store = OpenStore();
+  store.OpenKey(FormKey, true);
+  store.WriteString("kept", "through the link");
+  store.WriteInteger("n", 7);
+  EXPECT_TRUE(fs::is_symlink(File()));
+  RegistryStore target(config / "elsewhere/real.reg");
+  ASSERT_TRUE(target.OpenKey(FormKey, false));
+  EXPECT_EQ(target.ReadString("kept"), "through the link");
+  EXPECT_EQ(target.ReadInteger("n"), 7);
+  for (const std::string folder : {config / "Zirvane", config / "elsewhere"})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_FALSE(platform::IsStagingName(entry.path().filename().string())) << entry.path();
+}
+
+// Writers killed at any moment leave temporary files; the next writer removes them.
+TEST_F(RegistryStoreTest, NextWriterRemovesWhatKilledWritersLeft) {
+  for (int round = 0; round < 20; ++round) {
+    const pid_t writer = testing_support::StartProgram({REGISTRY_WRITER, File(), FormKey, "k", "100000"});
+    ASSERT_TRUE(testing_support::WaitForFile(File()));
+    kill(writer, SIGKILL);
+    testing_support::WaitProgram(writer);
+  }
+  WriteFile(config / "Zirvane/.qtmp-0badf00d", "surely left over");
+  RegistryStore store = OpenStore();
+  store.OpenKey(FormKey, true);
+  store.WriteString("after", "the kills");
+  for (const auto& entry : fs::directory_iterator(config / "Zirvane"))
+    EXPECT_FALSE(platform::IsStagingName(entry.path().filename().string())) << entry.path();
+  EXPECT_EQ(RegistryStore(File()).OpenKey(FormKey, false), true);
+  store.OpenKey(FormKey, false);
+  EXPECT_EQ(store.ReadString("after"), "the kills");
 }
 
 }  // namespace
