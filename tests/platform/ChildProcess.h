@@ -1,5 +1,19 @@
 #pragma once
 // Starting real programs from tests, without a shell.
+#ifdef _WIN32
+#include "tests/platform/WindowsProcess.h"
+
+namespace testing_support {
+
+// Starts the program (searched as Windows searches it) with the arguments; throws when it
+// cannot start.
+inline HANDLE StartProgram(const std::vector<std::string>& args) { return StartWindowsProgram(args); }
+// The exit code of a program started by StartProgram.
+inline int WaitProgram(HANDLE process) { return WaitWindowsProgram(process); }
+inline int RunProgram(const std::vector<std::string>& args) { return WaitProgram(StartProgram(args)); }
+
+}  // namespace testing_support
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -34,3 +48,4 @@ inline int WaitProgram(pid_t pid) {
 inline int RunProgram(const std::vector<std::string>& args) { return WaitProgram(StartProgram(args)); }
 
 }  // namespace testing_support
+#endif

@@ -59,6 +59,18 @@ TEST(ReplaceAll, ReplacesWithoutRescanning) {
   EXPECT_EQ(ReplaceAll("", "a", "b"), "");
 }
 
+#ifdef _WIN32
+// Backslash and colon split; a drive-relative path comes back unchanged; "/" is no delimiter.
+TEST(StripFolderPart, KeepsWhatFollowsTheLastBackslash) {
+  EXPECT_EQ(StripFolderPart("C:\\a\\b\\f.wxs"), "f.wxs");
+  EXPECT_EQ(StripFolderPart("\\\\server\\share\\f.wxs"), "f.wxs");
+  EXPECT_EQ(StripFolderPart("f.wxs"), "f.wxs");
+  EXPECT_EQ(StripFolderPart("C:\\Wix\\"), "");
+  EXPECT_EQ(StripFolderPart("C:name"), "C:name");
+  EXPECT_EQ(StripFolderPart("C:\\a:b"), "C:\\a:b");
+  EXPECT_EQ(StripFolderPart("C:/a/f.wxs"), "C:/a/f.wxs");
+}
+#else
 TEST(StripFolderPart, KeepsWhatFollowsTheLastDelimiter) {
   EXPECT_EQ(StripFolderPart("/home/user/wix/f.wxs"), "f.wxs");
   EXPECT_EQ(StripFolderPart("//server/share/f.wxs"), "f.wxs");
@@ -68,6 +80,7 @@ TEST(StripFolderPart, KeepsWhatFollowsTheLastDelimiter) {
   EXPECT_EQ(StripFolderPart("C:name"), "C:name");
   EXPECT_EQ(StripFolderPart("C:\\a\\b\\f.wxs"), "C:\\a\\b\\f.wxs");
 }
+#endif
 
 TEST(IdentifierCharsOnly, KeepsDigitsAsciiLettersAndUnderscore) {
   EXPECT_EQ(IdentifierCharsOnly("fragment_"), "fragment_");

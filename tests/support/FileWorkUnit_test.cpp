@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -28,10 +32,16 @@ class ListSubfoldersTest : public testing::Test {
   void SetUp() override {
     fs::create_directory(root / "alpha");
     fs::create_directory(root / "beta");
-    fs::create_directory(root / ".git");  // dot-named, and hidden on POSIX
-    fs::create_directory(root / "alpha/nested");
-    fs::create_directory_symlink(root / "beta", root / "link");
+    fs::create_directory(root / "alpha" + platform::PathDelim + "nested");
     WriteFile(root / "file.txt", "not a folder");
+#ifdef _WIN32
+    fs::create_directory(root / ".git");  // hidden by its attribute
+    ::SetFileAttributesW(fs::path(root / ".git").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
+    fs::create_directory(root / "link");  // wine makes no links to folders
+#else
+    fs::create_directory(root / ".git");  // dot-named, and hidden on POSIX
+    fs::create_directory_symlink(root / "beta", root / "link");
+#endif
   }
   TempFolder root;
 };
@@ -44,7 +54,7 @@ TEST_F(ListSubfoldersTest, ListsOnlyOrdinaryFirstLevelFolders) {
 }
 
 TEST_F(ListSubfoldersTest, TrailingDelimiterIsNotDoubled) {
-  ListSubfolders(root.Path() + "/");
+  ListSubfolders(root.Path() + platform::PathDelim);
   std::vector<std::string> items = DrainFolderList();
   std::sort(items.begin(), items.end());
   ASSERT_EQ(items.size(), 3u);
@@ -62,7 +72,7 @@ TEST_F(ListSubfoldersTest, CursorStopsAtTheEndAndResetStartsAgain) {
   EXPECT_EQ(NextFolderListItem(), first[0]);
   ListSubfolders(root / "alpha");  // a new scan replaces the list and resets the cursor
   EXPECT_EQ(FolderListCount(), 1);
-  EXPECT_EQ(NextFolderListItem(), root / "alpha/nested");
+  EXPECT_EQ(NextFolderListItem(), root / "alpha" + platform::PathDelim + "nested");
 }
 
 TEST_F(ListSubfoldersTest, MissingFolderOrFileGivesAnEmptyList) {
@@ -75,6 +85,7 @@ TEST_F(ListSubfoldersTest, MissingFolderOrFileGivesAnEmptyList) {
   EXPECT_EQ(FolderListCount(), 0);
 }
 
+#ifndef _WIN32  // the root and the desktop opener of POSIX
 TEST(ListSubfolders, EmptyFolderTextListsTheRoot) {
   ListSubfolders("");
   const std::vector<std::string> items = DrainFolderList();
@@ -101,5 +112,6 @@ TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
   EXPECT_EQ(ReadFile(record), "1\n" + file + "\n" + work.Path() + "\n");
   EXPECT_FALSE(fs::exists(work / "pwned"));
 }
+#endif
 
 }  // namespace

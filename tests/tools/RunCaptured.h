@@ -1,16 +1,21 @@
 #pragma once
 // Running a built program as a user would, with its standard output and error captured.
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#endif
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/platform/TempFolder.h"
+#include "tests/platform/WindowsProcess.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace testing_support {
 
@@ -19,6 +24,23 @@ struct ProgramResult {
   std::string out, err;
 };
 
+#ifdef _WIN32
+// Runs args[0] (a path) with the arguments in a folder, standard input empty.
+inline ProgramResult RunCaptured(const std::vector<std::string>& args, const std::string& folder) {
+  TempFolder capture;
+  const std::string outPath = capture / "out", errPath = capture / "err";
+  const HANDLE in = InheritedFile("NUL", false), out = InheritedFile(outPath, true), err = InheritedFile(errPath, true);
+  int exitCode = -1;
+  try {
+    exitCode = WaitWindowsProgram(StartWindowsProgram(args, folder, in, out, err));
+  } catch (...) {
+    for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+    throw;
+  }
+  for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+  return {exitCode, ReadFile(outPath), ReadFile(errPath)};
+}
+#else
 // Runs args[0] (a path) with the arguments in a folder, standard input empty.
 inline ProgramResult RunCaptured(const std::vector<std::string>& args, const std::string& folder) {
   TempFolder capture;
@@ -41,5 +63,7 @@ inline ProgramResult RunCaptured(const std::vector<std::string>& args, const std
     if (errno != EINTR) throw std::runtime_error("cannot wait for " + args[0]);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
 }
+
+#endif
 
 }  // namespace testing_support

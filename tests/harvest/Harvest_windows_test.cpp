@@ -1,0 +1,66 @@
+// The harvest pieces with Windows paths: backslash and colon split, the project folder
+// leaves relative sources with backslashes, fragments replaced whole on the disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/harvest/Fragment.h"
+#include "app/harvest/HarvestRun.h"
+#include "app/harvest/TallowLine.h"
+#include "platform/AtomicFile.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+TEST(WindowsPaths, ProjectFolderAndFragmentPathFollowBackslashesAndDrives) {
+  EXPECT_EQ(ProjectWorkingFolder("C:\\Company\\Wix\\Product.wxs"), "C:\\Company\\Wix");
+  EXPECT_EQ(ProjectWorkingFolder("C:\\Product.wxs"), "C:\\");
+  EXPECT_EQ(ProjectWorkingFolder("C:Product.wxs"), "C:");
+  EXPECT_EQ(ProjectWorkingFolder("\\\\server\\share\\Product.wxs"), "\\\\server\\share");
+  EXPECT_EQ(ProjectFolder("C:\\Company\\Wix\\Product.wxs"), "C:\\Company\\Wix\\");
+  EXPECT_EQ(ProjectFolder(" C:\\Wix\\Product.wxs"), "C:\\Wix\\");
+  EXPECT_EQ(FolderBaseName("C:\\Wix\\Src\\Foo.Bar"), "Foo");
+  EXPECT_EQ(FolderBaseName("C:\\Wix\\Src\\Program Files"), "Program Files");
+  EXPECT_EQ(FragmentPath("C:\\Company\\Wix\\Product.wxs", "fragment_", "Foo"), "C:\\Company\\Wix\\fragment_Foo.wxs");
+}
+
+TEST(WindowsPaths, ProjectFolderLeavesRelativeSourcesWithBackslashes) {
+  std::vector<std::string> refs;
+  const auto guid = [] { return std::string("{GUID}"); };
+  EXPECT_EQ(RewriteTallowLine("<File Id=\"file0\" Name=\"a.dll\" Source=\"C:\\Company\\Wix\\Src\\Foo\\a.dll\" />",
+                              "C:\\Company\\Wix\\Product.wxs", "Foo", guid, refs),
+            "<File Id=\"Foo_file0\" Name=\"a.dll\" Source=\"Src\\Foo\\a.dll\" />");
+  EXPECT_EQ(RewriteTallowLine("<File Id=\"file1\" Name=\"b.dll\" Source=\"c:\\COMPANY\\wix\\Src\\Foo\\b.dll\" />",
+                              "C:\\Company\\Wix\\Product.wxs", "Foo", guid, refs),
+            "<File Id=\"Foo_file1\" Name=\"b.dll\" Source=\"Src\\Foo\\b.dll\" />");
+  EXPECT_EQ(RewriteTallowLine("<Directory Id=\"directory0\" Name=\"R&amp;D\">", "C:\\Wix\\Product.wxs", "R&D", guid, refs),
+            "<Directory Id=\"R_D_directory0\" Name=\"R&amp;D\">");
+}
+
+TEST(WindowsFragments, AreReplacedWholeWithNoStagingFileLeft) {
+  TempFolder folder;
+  const std::string path = folder / "fragment_Foo.wxs";
+  testing_support::WriteFile(path, "older");
+  WriteFragmentFile(path, {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "<Wix>", "</Wix>"});
+  EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Wix>\r\n</Wix>\r\n");
+  {
+    platform::StagedFile staged = StageFragmentFile(path, {"<Wix>new</Wix>"});
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Wix>\r\n</Wix>\r\n");
+  }  // not committed: the old file stays
+  EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Wix>\r\n</Wix>\r\n");
+  platform::StagedFile staged = StageFragmentFile(path, {"<Wix>new</Wix>"});
+  CommitFragmentFile(staged);
+  EXPECT_EQ(ReadFile(path), "<Wix>new</Wix>\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    EXPECT_FALSE(platform::IsStagingName(entry.path().filename().string())) << entry.path();
+  // A folder in the way: the write fails and leaves nothing behind.
+  std::filesystem::create_directory(folder / "fragment_Bar.wxs");
+  EXPECT_ANY_THROW(WriteFragmentFile(folder / "fragment_Bar.wxs", {"<Wix/>"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+}  // namespace
