@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
   msitools wixl
-  binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
+  binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
   xvfb xauth xdg-utils
 )
 missing=()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and under AddressSanitizer + UBSan with the fuzz
-# targets) and runs every test in both. Exits non-zero if anything fails.
+# targets) and runs every test in both; then builds the programs that need no Qt for
+# Windows (mingw-w64) and runs their tests under wine. Exits non-zero if anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" || exit 1
 "$root/scripts/build.sh" normal || exit 1
 "$root/scripts/build.sh" sanitize || exit 1
+"$root/scripts/build.sh" windows || exit 1
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
@@ -18,4 +20,14 @@ echo "== tests (plain build)"
 ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" --timeout 600 || status=1
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900 || status=1
+echo "== tests (Windows programs under wine)"
+(
+  export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all
+  wineserver -p  # one server for the whole run, not one per test program
+  trap 'wineserver -k' EXIT
+  # Wine's own services start with the first program; started here, they keep no test's
+  # output open.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" --timeout 300
+) || status=1
 exit $status

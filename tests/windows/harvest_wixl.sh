@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# quarnel.exe under wine harvests a tree named with Windows paths (the C: drive of the wine
+# prefix, backslashes, a folder with blanks and one with "&") with the cross-built
+# tallow.exe; the fragments hold relative sources with backslashes, and wixl builds from
+# them an installer whose file list is exactly the tree. quarnel.exe --version prints what
+# FileVersionText reads from quarnel.exe on Linux.
+#   harvest_wixl.sh QUARNEL_EXE FILE_VERSION_TEXT VERSION    (WINEPREFIX set)
+set -euo pipefail
+quarnel=$(realpath "$1") file_version_text=$(realpath "$2") version=$3
+: "${WINEPREFIX:?the wine prefix}"
+fail() { echo "harvest_wixl: $*" >&2; exit 1; }
+
+work=$(mktemp -d "$WINEPREFIX/drive_c/quarnel-e2e-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+windows="C:\\$(basename "$work")\\Wix Project"
+project="$work/Wix Project"
+mkdir -p "$project/Src/Program Files/R&D/bin" "$project/Src/Program Files/empty" "$project/Src/Docs & Notes"
+echo app > "$project/Src/Program Files/R&D/bin/app.exe"
+echo lib > "$project/Src/Program Files/R&D/bin/lib one.dll"
+echo top > "$project/Src/Program Files/top.txt"
+echo guide > "$project/Src/Docs & Notes/guide.txt"
+: > "$project/Product.wxs"
+
+( cd "$work" && wine "$quarnel" --project "$windows\\Product.wxs" --source "$windows\\Src" \
+    --template 'tallow.exe -nologo -d "[each_above_path]"' >summary.txt 2>completion.txt ) ||
+  fail "quarnel.exe failed: $(cat "$work/completion.txt")"
+grep -q 'completed with 3 Components discovered' "$work/completion.txt" || fail "completion: $(cat "$work/completion.txt")"
+
+fragments=("fragment_Program Files.wxs" "fragment_Docs & Notes.wxs")
+for fragment in "${fragments[@]}"; do
+  [ -f "$project/$fragment" ] || fail "no $fragment"
+  ! grep -q ':\\' "$project/$fragment" || fail "$fragment holds an absolute path"
+done
+grep -qF 'Source="Src\Program Files\R&amp;D\bin\lib one.dll"' "$project/fragment_Program Files.wxs" ||
+  fail "no relative source with backslashes: $(cat "$project/fragment_Program Files.wxs")"
+
+# The product with the summary's references; wixl reads the sources with "/" for "\".
+refs=$(grep '<ComponentRef ' "$work/summary.txt" | tr -d '\r')
+cat > "$project/Product.wxs" <<WXS
+<?xml version="1.0" encoding="windows-1252"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
+           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
+    <Package InstallerVersion="200" Compressed="yes" />
+    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="INSTALLDIR" Name="Test" />
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1">
+$refs
+    </Feature>
+  </Product>
+</Wix>
+WXS
+linux=()
+for fragment in "${fragments[@]}"; do
+  sed -E ':a; s/(Source="[^"\\]*)\\/\1\//; ta' "$project/$fragment" > "$project/linux-$fragment"
+  linux+=("linux-$fragment")
+done
+( cd "$project" && wixl -o Install.msi Product.wxs "${linux[@]}" ) || fail "wixl failed"
+listed=$(cd "$project" && msiextract -l Install.msi | sort)
+expected=$(cd "$project/Src" && find . -type f | sed 's|^\./|Program Files/Test/|' | sort)
+[ "$listed" = "$expected" ] || fail "the installer lists
+$listed
+and the tree holds
+$expected"
+
+printed=$(wine "$quarnel" --version | tr -d '\r')
+[ "$printed" = "quarnel $version" ] || fail "quarnel.exe --version printed \"$printed\""
+read_on_linux=$("$file_version_text" "$quarnel")
+[ "$read_on_linux" = "$version" ] || fail "FileVersionText of quarnel.exe on Linux gives \"$read_on_linux\""
+echo "harvest_wixl: 1 passed, 0 failed"
