@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -137,6 +138,7 @@ void TEdit::Change() {
 // ---- TMemoLines
 
 int TMemoLines::Count() const {
+  Flush();
   const QTextDocument* doc = edit_->document();
   int count = doc->blockCount();
   if (doc->lastBlock().length() <= 1) --count;  // an empty last line (length counts its end)
@@ -149,16 +151,29 @@ std::string TMemoLines::Strings(int index) const {
 }
 
 void TMemoLines::Add(const std::string& line) {
+  pending_ += QString::fromStdString(line);
+  pending_ += QLatin1Char('\n');
+  if (!flushTimer_->isActive()) flushTimer_->start();
+}
+
+void TMemoLines::Flush() const {
+  flushTimer_->stop();
+  if (pending_.isEmpty()) return;
   QTextCursor cursor(edit_->document());
   cursor.movePosition(QTextCursor::End);
-  if (edit_->document()->lastBlock().length() > 1) cursor.insertText(QStringLiteral("\n"));
-  cursor.insertText(QString::fromStdString(line) + QLatin1Char('\n'));
-  // The caret follows the new line into view, as in the platform's memo.
+  if (edit_->document()->lastBlock().length() > 1) pending_.prepend(QLatin1Char('\n'));
+  cursor.insertText(pending_);
+  pending_.clear();
+  // The caret follows the new lines into view, as in the platform's memo.
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();
 }
 
-void TMemoLines::Clear() { edit_->clear(); }
+void TMemoLines::Clear() {
+  flushTimer_->stop();
+  pending_.clear();
+  edit_->clear();
+}
 
 std::vector<std::string> TMemoLines::ToVector() const {
   std::vector<std::string> lines;
@@ -171,7 +186,13 @@ std::vector<std::string> TMemoLines::ToVector() const {
 
 // ---- TMemo
 
-TMemo::TMemo(TComponent* owner) : TCustomEditControl(owner), edit_(new QPlainTextEdit(this)), lines_(edit_) {
+TMemo::TMemo(TComponent* owner)
+    : TCustomEditControl(owner), edit_(new QPlainTextEdit(this)), lines_(edit_, new QTimer(edit_)) {
+  lines_.flushTimer_->setSingleShot(true);
+  lines_.flushTimer_->setInterval(TMemoLines::AddDelayMs);
+  QObject::connect(lines_.flushTimer_, &QTimer::timeout, edit_, [this] { lines_.Flush(); });
+  edit_->installEventFilter(this);
+  edit_->viewport()->installEventFilter(this);
   edit_->setTabChangesFocus(true);
   SetColor(clWindow);
   SetFace(edit_);
@@ -194,9 +215,30 @@ void TMemo::SetWordWrap(bool v) {
 bool TMemo::ReadOnly() const { return edit_->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { edit_->setReadOnly(v); }
 
-int TMemo::SelStart() const { return edit_->textCursor().position(); }
+bool TMemo::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+      lines_.Flush();
+      break;
+    default:
+      break;
+  }
+  return TCustomEditControl::eventFilter(watched, event);
+}
+
+int TMemo::SelStart() const {
+  lines_.Flush();
+  return edit_->textCursor().position();
+}
 
 void TMemo::SetSelStart(int position) {
+  lines_.Flush();
   QTextCursor cursor(edit_->document());
   cursor.setPosition(std::clamp(position, 0, edit_->document()->characterCount() - 1));
   edit_->setTextCursor(cursor);

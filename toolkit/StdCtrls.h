@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 class QPushButton;
 
 namespace StdCtrls {
@@ -98,8 +99,13 @@ class TMemo;
 
 // The lines of a memo. A last line that is empty does not count, as in the platform's
 // memo: text that ends in a line break holds as many lines as it has line breaks.
+// Added lines are gathered and go into the memo together, at most AddDelayMs after the
+// first of them (or at once when anything reads the memo or the user works in it), so
+// that a stream of lines is laid out and painted a few times a second, not once a line.
 class TMemoLines {
  public:
+  static constexpr int AddDelayMs = 100;
+
   int Count() const;
   std::string Strings(int index) const;  // "" outside 0..Count()-1
   std::string operator[](int index) const { return Strings(index); }
@@ -107,11 +113,15 @@ class TMemoLines {
   void Add(const std::string& line);
   void Clear();
   std::vector<std::string> ToVector() const;
+  // Puts the gathered lines into the memo now.
+  void Flush() const;
 
  private:
   friend class TMemo;
-  explicit TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+  TMemoLines(QPlainTextEdit* edit, QTimer* flushTimer) : edit_(edit), flushTimer_(flushTimer) {}
   QPlainTextEdit* edit_;
+  QTimer* flushTimer_;
+  mutable QString pending_;  // lines added and not yet in the memo, each with its line break
 };
 
 // A multi-line edit. Its text is in Lines (Caption is not used). Tab moves the focus on.
@@ -131,6 +141,10 @@ class TMemo : public TCustomEditControl {
   // selection and scrolls the caret into view.
   int SelStart() const;
   void SetSelStart(int position);
+
+ protected:
+  // Gathered lines go into the memo before the user's keys, clicks and drops reach it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPlainTextEdit* edit_;

@@ -117,6 +117,26 @@ TEST_F(StdControlsTest, MemoLinesCountAsThePlatformsMemoCountsThem) {
   EXPECT_EQ(memo->Lines().ToVector(), std::vector<std::string>{"first"});
 }
 
+// Added lines reach the widget together, soon, without anything reading the memo; a key
+// the user types meanwhile lands after them.
+TEST_F(StdControlsTest, MemoShowsAddedLinesSoonAndTypingComesAfterThem) {
+  auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
+  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  Show();
+  memo->Lines().Add("one");
+  memo->Lines().Add("two");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "one\ntwo\n"; }, 5000)) << edit->toPlainText().toStdString();
+  memo->Lines().Add("three");
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_X);
+  EXPECT_EQ(edit->toPlainText(), "one\ntwo\nthree\nx");
+  memo->Lines().Add("four");
+  memo->Lines().Clear();  // drops "four" too
+  memo->Lines().Add("five");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->toPlainText().isEmpty(); }, 5000));
+  EXPECT_EQ(edit->toPlainText(), "five\n");
+}
+
 TEST_F(StdControlsTest, MemoWithBothScrollBarsDoesNotWrapAndTabLeavesIt) {
   auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
   auto* next = Add<TEdit>(form.get(), 8, 120, 100, 21);
