@@ -1,11 +1,14 @@
 #include "batch/BatchOptions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
+#include <thread>
 #include <string_view>
 
 const char* const BatchHelpText =
     "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"
-    "               [--include-ui] [--whole-names] [--template TEXT]\n"
+    "               [--include-ui] [--whole-names] [--template TEXT] [--jobs N]\n"
     "       quarnel --help | --version\n"
     "\n"
     "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
@@ -30,6 +33,9 @@ const char* const BatchHelpText =
     "                   and everything from the first \">\" on is dropped (default\n"
     "                   'tallow.exe -nologo -d \"[each_above_path]\"', which passes a folder\n"
     "                   with blanks as one argument)\n"
+    "  --jobs N         harvest up to N folders at once (default: the number of\n"
+    "                   processors); what is written and printed is the same for every N,\n"
+    "                   and --jobs 1 harvests one folder after another\n"
     "  --help           show this text\n"
     "  --version        show the program's version\n"
     "\n"
@@ -135,10 +141,18 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       options.commandTemplate = args.Value();
     } else if (name == "--folder") {
       options.folders.push_back(args.Value());
+    } else if (name == "--jobs") {
+      const std::string value = args.Value();
+      std::size_t jobs = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+      Check(error == std::errc{} && end == value.data() + value.size() && jobs >= 1 && jobs <= 1024,
+            "the option --jobs needs a number from 1 to 1024");
+      options.jobs = jobs;
     } else {
       UsageError("unknown argument \"" + std::string(name) + "\"");
     }
   }
+  if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   if (options.help || options.version) return options;
   Check(haveProject, "the option --project is missing");
   Check(haveSource || !options.folders.empty(), "the option --source (or --folder) is missing");

@@ -15,6 +15,7 @@ struct TBatchOptions {
   bool wholeNames = false;  // --whole-names: fragments and ids named by the whole folder names
   std::string commandTemplate{QuotedTallowTemplate};
   std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
+  std::size_t jobs = 0;               // --jobs: folders harvested at once (ParseBatchOptions: the processors)
 };
 
 // Exit codes; each failure also prints one line on standard error.

@@ -1,10 +1,19 @@
 #include "batch/BatchRun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "app/harvest/Fragment.h"
 #include "app/harvest/GuidEx.h"
@@ -31,51 +40,102 @@ void ThrowIfInterrupted(const platform::InterruptWatch& interrupts) {
                             "; the harvester was ended and no file was changed."};
 }
 
-// Runs one harvester command at a time and hands its complete lines to a handler.
-class HarvesterRunner {
- public:
-  explicit HarvesterRunner(platform::InterruptWatch& interrupts)
-      : interrupts_(interrupts),
-        runner_(queue_.Dispatcher(),
-                {[this](const std::string& line, int type) {
-                   if (type == 0) onLine_(line);
-                 },
-                 [this](const platform::ExitStatus& status) {
-                   finished_ = true;
-                   status_ = status;
-                 },
-                 [this](const std::string& message) {
-                   finished_ = true;
-                   startError_ = message;
-                 }}) {
-    // An interrupt wakes the queue, which then stops waiting for the harvester.
-    interrupts_.SetHandler([this] { queue_.Post([] {}); });
-  }
-  ~HarvesterRunner() { interrupts_.SetHandler(nullptr); }
+// Wakes the run's thread when a folder's harvest has ended.
+struct JobSignal {
+  std::mutex mutex;
+  std::condition_variable ended;
+};
 
-  // Returns how the command ended; onQuiet runs whenever no event came for a while.
-  // Throws TBatchFailure when the command cannot be started, or when an interrupt came
-  // (the runner's destruction then ends the harvester's process group).
-  platform::ExitStatus Run(const std::string& command, std::function<void(const std::string&)> onLine,
-                           const std::function<void()>& onQuiet) {
-    onLine_ = std::move(onLine);
-    finished_ = false;
-    runner_.Start(command, {});
-    const auto done = [this] { return finished_ || interrupts_.Signal() != 0; };
-    while (!queue_.RunUntil(done, QuietPeriod)) onQuiet();
-    ThrowIfInterrupted(interrupts_);
-    if (!startError_.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError_};
-    return status_;
+// One prepared folder harvested on a thread of its own: its harvester runs through a
+// console runner whose complete lines come to this thread in batches, and each line goes
+// into the folder. Destroying the job ends a harvester still running and waits for the
+// thread.
+class FolderJob {
+ public:
+  FolderJob(std::unique_ptr<THarvestFolder> folder, JobSignal& signal)
+      : folder_(std::move(folder)), signal_(signal), thread_([this] { Run(); }) {}
+  ~FolderJob() {
+    Stop();
+    thread_.join();
+  }
+  FolderJob(const FolderJob&) = delete;
+  FolderJob& operator=(const FolderJob&) = delete;
+
+  bool Done() const { return done_; }
+  std::size_t Lines() const { return lines_; }
+  THarvestFolder& Folder() { return *folder_; }
+  // Once done: throws what stopped the folder's harvest, if anything did.
+  void Rethrow() const {
+    if (error_) std::rethrow_exception(error_);
   }
 
  private:
-  platform::InterruptWatch& interrupts_;
-  platform::TaskQueue queue_;  // outlives the runner, whose reader posts into it
-  std::function<void(const std::string&)> onLine_;
-  bool finished_ = false;
-  platform::ExitStatus status_;
-  std::string startError_;
-  platform::ConsoleRunner runner_;
+  void Run() {
+    try {
+      Harvest();
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    {
+      std::lock_guard lock(signal_.mutex);
+      done_ = true;
+    }
+    signal_.ended.notify_all();
+  }
+
+  void Harvest() {
+    platform::TaskQueue queue;  // outlives the runner, whose reader posts into it
+    bool finished = false;
+    platform::ExitStatus status;
+    std::string startError;
+    const TGuidTextSource guids = NewGuidText;
+    platform::ConsoleRunner::Events events;
+    events.OnLines = [&](const platform::OutputBatch& batch) {
+      for (std::size_t i = 0; i < batch.Count(); ++i) folder_->Line(batch.Line(i), guids);
+      lines_ = folder_->LineCount();
+    };
+    events.OnTerminated = [&](const platform::ExitStatus& ended) {
+      finished = true;
+      status = ended;
+    };
+    events.OnStartError = [&](const std::string& message) {
+      finished = true;
+      startError = message;
+    };
+    platform::ConsoleRunner runner(queue.Dispatcher(), std::move(events));
+    runner.Start(folder_->Command(), {});
+    {
+      std::lock_guard lock(mutex_);
+      runner_ = &runner;
+      if (stopped_) runner.Stop();
+    }
+    struct Unpublish {
+      FolderJob& job;
+      ~Unpublish() {
+        std::lock_guard lock(job.mutex_);
+        job.runner_ = nullptr;
+      }
+    } unpublish{*this};
+    queue.RunUntil([&] { return finished; });
+    if (!startError.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError};
+    folder_->End(status);
+  }
+
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (runner_) runner_->Stop();
+  }
+
+  std::unique_ptr<THarvestFolder> folder_;
+  JobSignal& signal_;
+  std::atomic<bool> done_{false};
+  std::atomic<std::size_t> lines_{0};
+  std::exception_ptr error_;
+  std::mutex mutex_;  // guards runner_ and stopped_
+  platform::ConsoleRunner* runner_ = nullptr;
+  bool stopped_ = false;
+  std::thread thread_;  // last: it starts once everything above is in place
 };
 
 // "[k/n] name: lines" on standard error, rewritten in place, when it is a terminal.
@@ -91,10 +151,9 @@ class ProgressLine {
     lines_ = 0;
     Show();
   }
-  // Shown again at most every 100 ms, and at the latest when 100 ms have passed since a
-  // line arrived that it does not show yet (through Refresh).
-  void Line() {
-    ++lines_;
+  // The folder shown has printed this many lines: shown at most every 100 ms.
+  void Lines(std::size_t lines) {
+    lines_ = lines;
     Refresh();
   }
   void Refresh() {
@@ -208,47 +267,78 @@ std::string FailureText(const THarvestFailure& failure) {
   return text;
 }
 
+// Prepares a folder of the run, as the failure that stops the run when it cannot be.
+std::unique_ptr<THarvestFolder> PrepareFolder(THarvestRun& run, const std::string& folder, const TBatchOptions& options) {
+  try {
+    return run.Prepare(folder, options.project, options.prefix, options.commandTemplate);
+  } catch (const EFragmentClash& e) {
+    throw TBatchFailure{exFragmentClash, std::string(e.what()) +
+                                             (e.WholeNamesSeparate() ? " --whole-names gives each its own file." : "")};
+  } catch (const EProtectedFile& e) {
+    throw TBatchFailure{exFragmentClash, e.what()};
+  } catch (const EEmptyCommand& e) {
+    throw TBatchFailure{exUsage, e.what()};
+  } catch (const EFragmentWrite& e) {
+    throw TBatchFailure{exFragmentWrite, e.what()};
+  }
+}
+
+// The run: up to options.jobs folders harvested at once, each on its own thread, prepared
+// and completed on this thread in the order of the list, so that everything it writes and
+// prints is what a run of one folder after another gives. The first failure in that order
+// stops the run, as it would stop a run of one folder after another: folders after it are
+// not started, those under way are ended, and nothing beside the project changes.
 class BatchHarvest {
  public:
   BatchHarvest(const TBatchOptions& options, platform::InterruptWatch& interrupts)
-      : options_(options), interrupts_(interrupts), run_(componentRefs_, THarvestRun::TWrite::kStaged),
-        harvester_(interrupts) {
+      : options_(options), interrupts_(interrupts), run_(componentRefs_, THarvestRun::TWrite::kStaged) {
     run_.Start(options.includeUi, options.wholeNames);
+    // An interrupt wakes the wait for the folders under way.
+    interrupts_.SetHandler([this] {
+      { std::lock_guard lock(signal_.mutex); }
+      signal_.ended.notify_all();
+    });
   }
+  ~BatchHarvest() { interrupts_.SetHandler(nullptr); }
 
-  void Folder(const std::string& folder) {
-    ThrowIfInterrupted(interrupts_);
-    if (!IsFolder(folder)) return;
-    std::string command;
-    try {
-      command = run_.BeginFolder(folder, options_.project, options_.prefix, options_.commandTemplate);
-    } catch (const EFragmentClash& e) {
-      throw TBatchFailure{exFragmentClash, std::string(e.what()) +
-                                               (e.WholeNamesSeparate() ? " --whole-names gives each its own file." : "")};
-    } catch (const EProtectedFile& e) {
-      throw TBatchFailure{exFragmentClash, e.what()};
-    } catch (const EEmptyCommand& e) {
-      throw TBatchFailure{exUsage, e.what()};
-    } catch (const EFragmentWrite& e) {
-      throw TBatchFailure{exFragmentWrite, e.what()};
+  void Run(const std::vector<std::string>& folders) {
+    const std::size_t jobs = std::max<std::size_t>(1, options_.jobs);
+    std::optional<TBatchFailure> unprepared;  // a folder that could not be prepared, after those under way
+    std::size_t next = 0;
+    const FolderJob* latest = nullptr;  // the job of the folder last shown in the progress line
+    for (;;) {
+      while (!unprepared && running_.size() < jobs && next < folders.size()) {
+        ThrowIfInterrupted(interrupts_);
+        const std::string& folder = folders[next++];
+        progress_.Folder(next, folders.size(), folder);
+        latest = nullptr;
+        if (!IsFolder(folder)) continue;
+        try {
+          running_.push_back(std::make_unique<FolderJob>(PrepareFolder(run_, folder, options_), signal_));
+          latest = running_.back().get();
+        } catch (const TBatchFailure& failure) {
+          unprepared = failure;
+        }
+      }
+      if (running_.empty()) break;
+      FolderJob& first = *running_.front();
+      for (;;) {
+        std::unique_lock lock(signal_.mutex);
+        const bool done = signal_.ended.wait_for(
+            lock, QuietPeriod, [&] { return first.Done() || interrupts_.Signal() != 0; });
+        lock.unlock();
+        // The jobs' destruction ends their harvesters and removes their staged fragments.
+        ThrowIfInterrupted(interrupts_);
+        if (latest) progress_.Lines(latest->Lines());
+        if (done) break;
+      }
+      const std::unique_ptr<FolderJob> job = std::move(running_.front());
+      running_.pop_front();
+      if (latest == job.get()) latest = nullptr;
+      Complete(*job);
     }
-    std::vector<std::string> fragment{std::string(FragmentDeclaration)};
-    const platform::ExitStatus status = harvester_.Run(
-        command,
-        [&](const std::string& line) {
-          fragment.push_back(run_.Line(line, NewGuidText));
-          progress_.Line();
-        },
-        [this] { progress_.Refresh(); });
-    try {
-      if (!run_.EndFolder(status, fragment)) throw TBatchFailure{exHarvester, FailureText(run_.Failures().back())};
-    } catch (const EFragmentWrite& e) {
-      throw TBatchFailure{exFragmentWrite, e.what()};
-    }
-    ThrowIfInterrupted(interrupts_);
+    if (unprepared) throw *unprepared;
   }
-
-  ProgressLine& Progress() { return progress_; }
 
   // Every folder is harvested: the fragments go into place, then the summary. An
   // interrupt that comes once the renames have begun lets them finish.
@@ -265,12 +355,22 @@ class BatchHarvest {
   }
 
  private:
+  void Complete(FolderJob& job) {
+    try {
+      job.Rethrow();
+      if (!run_.Complete(job.Folder())) throw TBatchFailure{exHarvester, FailureText(run_.Failures().back())};
+    } catch (const EFragmentWrite& e) {
+      throw TBatchFailure{exFragmentWrite, e.what()};
+    }
+  }
+
   const TBatchOptions& options_;
   platform::InterruptWatch& interrupts_;
   std::vector<std::string> componentRefs_;
   THarvestRun run_;  // staged fragments are removed unless Finish commits them
-  HarvesterRunner harvester_;
   ProgressLine progress_;
+  JobSignal signal_;
+  std::deque<std::unique_ptr<FolderJob>> running_;  // in the order of the list; ended first when the run stops
 };
 
 }  // namespace
@@ -283,9 +383,6 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   platform::RemoveStagingLeftovers(ProjectFolder(options.project));
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
   BatchHarvest harvest(options, interrupts);
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    harvest.Progress().Folder(i + 1, folders.size(), folders[i]);
-    harvest.Folder(folders[i]);
-  }
+  harvest.Run(folders);
   harvest.Finish();
 }

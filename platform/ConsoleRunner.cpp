@@ -195,6 +195,7 @@ ConsoleRunner::ConsoleRunner(TaskDispatcher dispatcher, Events events) : channel
 
 ConsoleRunner::~ConsoleRunner() {
   channel_->closed = true;
+  channel_->Close();
   Stop();
   JoinReader();
 }
@@ -240,7 +241,9 @@ void ConsoleRunner::Stop() {
 void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
                     std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
-  PendingLines lines(static_cast<bool>(channel_->events.OnLines));
+  const PendingLines::Batches batches{[this] { return channel_->TakeBatch(); },
+                                      [this](OutputBatch&& batch) { channel_->GiveBack(std::move(batch)); }};
+  PendingLines lines(channel_->events.OnLines ? &batches : nullptr);
   bool ended = false;
   const auto postLines = [&] {
     if (lines.HasComplete()) limits.lastLine = Clock::now();

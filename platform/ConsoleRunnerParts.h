@@ -3,6 +3,8 @@
 // the front end, the time limits, the lines read so far, the child as the reader sees it,
 // and the reader's loop (in ConsoleRunner.cpp). Included by the runner's sources only.
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <iterator>
 
 #include "platform/ConsoleRunner.h"
@@ -27,6 +29,41 @@ struct ConsoleRunner::Channel {
   bool drainHanded = false;
   bool closed = false;  // the runner is gone (front-end thread only)
 
+  // The batches of lines circulate: the reader fills one, the front end gives it back once
+  // delivered, and the reader waits while MaxBatches are out, so that a front end slower
+  // than its child holds up the child instead of gathering its output.
+  static constexpr int MaxBatches = 3;
+  std::vector<OutputBatch> spare;
+  int batchesOut = 0;
+  bool closing = false;  // the runner is being destroyed: the reader no longer waits
+  std::condition_variable batchBack;
+
+  OutputBatch TakeBatch() {
+    std::unique_lock lock(mutex);
+    batchBack.wait(lock, [this] { return batchesOut < MaxBatches || closing; });
+    ++batchesOut;
+    if (spare.empty()) return {};
+    OutputBatch batch = std::move(spare.back());
+    spare.pop_back();
+    return batch;
+  }
+  void GiveBack(OutputBatch&& batch) {
+    batch.Clear();
+    {
+      std::lock_guard lock(mutex);
+      --batchesOut;
+      spare.push_back(std::move(batch));
+    }
+    batchBack.notify_one();
+  }
+  void Close() {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+    }
+    batchBack.notify_all();
+  }
+
   static void Post(const std::shared_ptr<Channel>& channel, std::vector<RunnerEvent>&& batch) {
     {
       std::lock_guard lock(channel->mutex);
@@ -44,6 +81,13 @@ struct ConsoleRunner::Channel {
       while (!taken.empty()) {
         RunnerEvent event = std::move(taken.front());
         taken.pop_front();
+        struct BatchBack {
+          Channel& channel;
+          RunnerEvent& event;
+          ~BatchBack() {
+            if (event.kind == RunnerEvent::kBatch) channel.GiveBack(std::move(event.batch));
+          }
+        } batchBack{*channel, event};
         if (channel->closed) continue;
         try {
           channel->Deliver(event);
@@ -135,32 +179,43 @@ struct TimeLimits {
 // The lines read so far, one by one or as a batch, and what hands them over.
 class PendingLines {
  public:
-  explicit PendingLines(bool batched) : batched_(batched) {}
+  // The channel's batches, when the lines go in batches: taken as needed, handed over with
+  // the events, and one left unsent given back at the end.
+  struct Batches {
+    std::function<OutputBatch()> take;
+    std::function<void(OutputBatch&&)> giveBack;
+  };
+  explicit PendingLines(const Batches* batches) : batched_(batches != nullptr), batches_(batches) {}
+  ~PendingLines() {
+    if (haveBatch_) batches_->giveBack(std::move(batch_));
+  }
+  PendingLines(const PendingLines&) = delete;
+  PendingLines& operator=(const PendingLines&) = delete;
 
   void Feed(std::string_view piece) {
     if (batched_)
-      splitter_.Feed(piece, batch_);
+      splitter_.Feed(piece, Batch());
     else
       splitter_.Feed(piece, lines_);
   }
   void Finish() {
     if (batched_)
-      splitter_.Finish(batch_);
+      splitter_.Finish(Batch());
     else
       splitter_.Finish(lines_);
   }
   bool HasComplete() const {
-    return batched_ ? !batch_.Empty()
+    return batched_ ? haveBatch_ && !batch_.Empty()
                     : std::any_of(lines_.begin(), lines_.end(), [](const OutputLine& l) { return l.OutputType == 0; });
   }
   // The events of the lines so far; they are then gone from here.
   std::vector<RunnerEvent> TakeEvents() {
     std::vector<RunnerEvent> events;
     if (batched_) {
-      if (batch_.Empty()) return events;
+      if (!haveBatch_ || batch_.Empty()) return events;
       events.push_back({RunnerEvent::kBatch});
       events.back().batch = std::move(batch_);
-      batch_ = OutputBatch{};
+      haveBatch_ = false;
       return events;
     }
     events.reserve(lines_.size() + 1);
@@ -170,10 +225,18 @@ class PendingLines {
   }
 
  private:
+  OutputBatch& Batch() {
+    if (!haveBatch_) batch_ = batches_->take();
+    haveBatch_ = true;
+    return batch_;
+  }
+
   const bool batched_;
+  const Batches* batches_;
   OutputLineSplitter splitter_;
   std::vector<OutputLine> lines_;
   OutputBatch batch_;
+  bool haveBatch_ = false;  // batch_ is taken from the channel (and goes back with the events)
 };
 
 enum class ReadResult { kData, kNothing, kEnd };

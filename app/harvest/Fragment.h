@@ -40,7 +40,7 @@ void CommitFragmentFile(platform::StagedFile& file);
 // stays the same whatever the fragment's size. Throws EFragmentWrite.
 class TFragmentWriter {
  public:
-  static constexpr std::size_t BufferSize = 1 << 20;
+  static constexpr std::size_t BufferSize = 1 << 18;
 
   // Stages the fragment beside path and writes its declaration line.
   explicit TFragmentWriter(const std::string& path);

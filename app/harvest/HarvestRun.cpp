@@ -292,10 +292,7 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   idName_ = wholeNames_ ? IdSafeWholeName(baseName_) : baseName_;
   fragmentPath_ = FragmentPath(projectFileText, prefix, baseName_);
   refsAtBegin_ = componentRefs_.size();
-  sawWix_ = false;
-  output_.clear();
-  directories_.clear();
-  unstatable_.clear();
+  output_.Begin(folder);
 
   const std::string command = HarvestCommand(commandTemplate, folder);
   if (Trimmed(command).empty()) throw EEmptyCommand();
@@ -316,7 +313,15 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   return command;
 }
 
-void THarvestRun::Observe(std::string_view line) {
+void THarvestOutput::Begin(const std::string& folder) {
+  folder_ = folder;
+  sawWix_ = false;
+  output_.clear();
+  directories_.clear();
+  unstatable_.clear();
+}
+
+void THarvestOutput::Observe(std::string_view line) {
   if (!sawWix_ && HoldsElement(line, "<Wix", true)) sawWix_ = true;
   if (output_.size() < FailureOutputLines) output_.emplace_back(line);
   if (!unstatable_.empty()) return;
@@ -334,7 +339,7 @@ void THarvestRun::Observe(std::string_view line) {
 
 // The path that the line names: its Source, else its Name in the folders open (the first
 // of them is the folder harvested).
-void THarvestRun::NoteUnstatable(std::string_view line, std::string_view why) {
+void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why) {
   std::string_view value;
   std::string path;
   if (AttributeValue(line, "Source", value)) {
@@ -353,26 +358,34 @@ void THarvestRun::NoteUnstatable(std::string_view line, std::string_view why) {
   unstatable_ = "the name \"" + PrintableText(path) + "\" " + std::string(why);
 }
 
+std::optional<THarvestFailure> THarvestOutput::FailureFor(const platform::ExitStatus& status,
+                                                          const std::string& commandTemplate) {
+  if (status.Succeeded() && unstatable_.empty() && sawWix_) return std::nullopt;
+  const bool blank = folder_.find_first_of(" \t") != std::string::npos;
+  THarvestFailure failure{folder_, THarvestFailure::fkEnded, status.Text(), std::move(output_),
+                          blank && !TemplateQuotesFolder(commandTemplate)};
+  output_.clear();
+  if (status.Succeeded() && !unstatable_.empty()) {
+    failure.Kind = THarvestFailure::fkName;
+    failure.How = unstatable_;
+  } else if (status.Succeeded()) {
+    failure.Kind = THarvestFailure::fkNoWix;
+    failure.How = "printed no <Wix> element";
+  }
+  return failure;
+}
+
+void THarvestRun::Observe(std::string_view line) { output_.Observe(line); }
+
 std::string THarvestRun::Line(std::string_view line, const TGuidTextSource& newGuidText) {
   Observe(line);
   return RewriteTallowLine(line, projectFileText_, idName_, newGuidText, componentRefs_);
 }
 
 bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vector<std::string>& fragmentLines) {
-  if (!status.Succeeded() || !unstatable_.empty() || !sawWix_) {
+  if (std::optional<THarvestFailure> failure = output_.FailureFor(status, commandTemplate_)) {
     componentRefs_.resize(refsAtBegin_);
-    const bool blank = folder_.find_first_of(" \t") != std::string::npos;
-    THarvestFailure failure{folder_, THarvestFailure::fkEnded, status.Text(), std::move(output_),
-                            blank && !TemplateQuotesFolder(commandTemplate_)};
-    if (status.Succeeded() && !unstatable_.empty()) {
-      failure.Kind = THarvestFailure::fkName;
-      failure.How = unstatable_;
-    } else if (status.Succeeded()) {
-      failure.Kind = THarvestFailure::fkNoWix;
-      failure.How = "printed no <Wix> element";
-    }
-    failures_.push_back(std::move(failure));
-    output_.clear();
+    failures_.push_back(std::move(*failure));
     return false;
   }
   if (write_ == TWrite::kStaged)
@@ -384,6 +397,56 @@ bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vecto
 }
 
 void THarvestRun::AbandonFolder() { componentRefs_.resize(refsAtBegin_); }
+
+std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, const std::string& projectFileText,
+                                                     const std::string& prefix, const std::string& commandTemplate) {
+  std::unique_ptr<THarvestFolder> prepared(new THarvestFolder);
+  prepared->command_ = BeginFolder(folder, projectFileText, prefix, commandTemplate);
+  prepared->folder_ = folder_;
+  prepared->idName_ = idName_;
+  prepared->fragmentPath_ = fragmentPath_;
+  prepared->projectFileText_ = projectFileText_;
+  prepared->commandTemplate_ = commandTemplate_;
+  prepared->output_.Begin(folder_);
+  return prepared;
+}
+
+bool THarvestRun::Complete(THarvestFolder& folder) {
+  if (folder.failure_) {
+    failures_.push_back(std::move(*folder.failure_));
+    folder.failure_.reset();
+    return false;
+  }
+  if (folder.staged_) staged_.push_back(std::move(*folder.staged_));
+  folder.staged_.reset();
+  commands_.AddFragment(folder.fragmentPath_);
+  componentRefs_.insert(componentRefs_.end(), std::make_move_iterator(folder.componentRefs_.begin()),
+                        std::make_move_iterator(folder.componentRefs_.end()));
+  folder.componentRefs_.clear();
+  return true;
+}
+
+void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidText) {
+  ++lines_;
+  output_.Observe(line);
+  if (!writer_) writer_ = std::make_unique<TFragmentWriter>(fragmentPath_);
+  text_.assign(line);
+  RewriteTallowLineInPlace(text_, projectFileText_, idName_, newGuidText, componentRefs_);
+  writer_->Line(text_);
+}
+
+bool THarvestFolder::End(const platform::ExitStatus& status) {
+  failure_ = output_.FailureFor(status, commandTemplate_);
+  if (failure_) {
+    writer_.reset();  // the staged file goes
+    componentRefs_.clear();
+    return false;
+  }
+  if (!writer_) writer_ = std::make_unique<TFragmentWriter>(fragmentPath_);
+  staged_ = writer_->Finish();
+  writer_.reset();
+  return true;
+}
 
 void THarvestRun::Commit() {
   for (platform::StagedFile& file : staged_) CommitFragmentFile(file);

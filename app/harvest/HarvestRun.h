@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
+#include "app/harvest/Fragment.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
 #include "app/harvest/TallowLine.h"
@@ -144,6 +147,29 @@ struct THarvestFailure {
   bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
 };
 
+// What a folder's harvester printed, as far as the folder's failure depends on it: whether
+// a <Wix> element began, the first lines (FailureOutputLines), and the first name that a
+// fragment cannot state, with the path it stands for.
+class THarvestOutput {
+ public:
+  void Begin(const std::string& folder);
+  void Observe(std::string_view line);
+  // How the folder fails, its harvester having ended so (the first lines move into the
+  // failure); none when it succeeded.
+  std::optional<THarvestFailure> FailureFor(const platform::ExitStatus& status, const std::string& commandTemplate);
+
+ private:
+  void NoteUnstatable(std::string_view line, std::string_view why);
+
+  std::string folder_;
+  bool sawWix_ = false;
+  std::vector<std::string> output_;
+  std::vector<std::string> directories_;  // the names of the <Directory> elements open now
+  std::string unstatable_;                // how the first line a fragment cannot state fails
+};
+
+class THarvestFolder;
+
 // One harvest run over a list of folders, shared by the window and the batch program.
 // For each folder: BeginFolder (the fragment path, checked before the harvester runs, and
 // the command to run), the harvester's complete lines through Observe or Line, then
@@ -192,6 +218,14 @@ class THarvestRun {
   // lines are taken out again; nothing is written or recorded for it.
   void AbandonFolder();
 
+  // Folders harvested side by side, each on a thread of its own (staged writing): Prepare
+  // takes each folder as BeginFolder does and hands it out to be harvested on any thread;
+  // Complete then takes each back, in the order prepared, as EndFolder does with a fragment
+  // that was streamed. Both run on the run's own thread. Prepare throws as BeginFolder.
+  std::unique_ptr<THarvestFolder> Prepare(const std::string& folder, const std::string& projectFileText,
+                                          const std::string& prefix, const std::string& commandTemplate);
+  bool Complete(THarvestFolder& folder);
+
   // Staged writing: renames every staged fragment into place. Throws EFragmentWrite.
   void Commit();
   // Staged writing: removes every staged fragment; the files beside the project stay.
@@ -216,16 +250,44 @@ class THarvestRun {
   // The folder under way.
   std::string folder_, baseName_, idName_, fragmentPath_, projectFileText_, commandTemplate_;
   std::size_t refsAtBegin_ = 0;
-  bool sawWix_ = false;
-  std::vector<std::string> output_;
-  std::vector<std::string> directories_;  // the names of the <Directory> elements open now
-  std::string unstatable_;                // how the first line a fragment cannot state fails
-  void NoteUnstatable(std::string_view line, std::string_view why);
+  THarvestOutput output_;
 };
 
 // A line as it may stand inside an XML comment: every "--" written "- -", and a blank
 // after a last "-".
 std::string CommentSafe(std::string_view line);
+
+// One folder of a run, harvested on a thread of its own (THarvestRun::Prepare): each line
+// is rewritten for the folder and its fragment line goes, encoded, into the fragment staged
+// beside its file, through a buffer of a fixed size; its ComponentRef lines are kept here
+// until THarvestRun::Complete. Nothing of the run is touched meanwhile.
+class THarvestFolder {
+ public:
+  const std::string& Folder() const { return folder_; }
+  const std::string& Command() const { return command_; }
+  const std::string& FragmentFile() const { return fragmentPath_; }
+
+  // A complete line of the harvester's output. Throws EFragmentWrite.
+  void Line(std::string_view line, const TGuidTextSource& newGuidText);
+  std::size_t LineCount() const { return lines_; }
+  // The harvester has ended: a successful folder's fragment is flushed to the disk, still
+  // staged (true); a failed one is removed and its failure noted (false). Throws
+  // EFragmentWrite.
+  bool End(const platform::ExitStatus& status);
+
+ private:
+  friend class THarvestRun;
+  THarvestFolder() = default;
+
+  std::string folder_, idName_, fragmentPath_, projectFileText_, commandTemplate_, command_;
+  std::vector<std::string> componentRefs_;
+  THarvestOutput output_;
+  std::size_t lines_ = 0;
+  std::string text_;  // the line being rewritten
+  std::unique_ptr<TFragmentWriter> writer_;
+  std::optional<platform::StagedFile> staged_;
+  std::optional<THarvestFailure> failure_;
+};
 
 // How many output lines of a failed folder the summary keeps.
 inline constexpr std::size_t FailureOutputLines = 20;

@@ -162,7 +162,7 @@ struct PosixChild final : ConsoleRunner::Child {
   pid_t pid = -1;
   FileDescriptor output;  // the child's standard output and error, not blocking
   FileDescriptor input;   // the child's standard input
-  std::vector<char> buffer = std::vector<char>(1 << 18);
+  std::vector<char> buffer = std::vector<char>(1 << 17);
   std::mutex mutex;       // keeps Kill from signalling a pid that has been reaped
   bool reaped = false;
 

@@ -64,7 +64,8 @@ std::vector<std::string> StagedFiles(const std::string& folder) {
 }
 
 // A project whose folder A is harvested at once (its fragment is staged) and whose folder
-// B's harvester starts a child and sleeps; quarnel runs in a process group of its own.
+// B's harvester prints the start of a fragment (staged as it comes), starts a child and
+// sleeps; quarnel runs in a process group of its own.
 class SlowHarvest {
  public:
   SlowHarvest() : project(base.Path()) {
@@ -91,8 +92,9 @@ class SlowHarvest {
     if (harvester > 0) kill(-harvester, SIGKILL);
   }
 
-  // Starts quarnel on A then B, and waits until B's harvester and its child run.
-  void Start() {
+  // Starts quarnel on A then B, with the number of folders at once, and waits until B's
+  // harvester and its child run and both fragments are staged.
+  void Start(const char* jobs = "1") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -104,7 +106,7 @@ class SlowHarvest {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<std::string> args = {Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/A", "--folder",
-                                     "Src/B", "--template", "sh harvest.sh \"[each_above_path]\""};
+                                     "Src/B", "--template", "sh harvest.sh \"[each_above_path]\"", "--jobs", jobs};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -113,7 +115,7 @@ class SlowHarvest {
     posix_spawnattr_destroy(&attributes);
     ASSERT_TRUE(WaitFor([&] {
       std::ifstream(project + "/harvester.pid") >> harvester;
-      return harvester > 0 && LivingMembers(harvester).size() == 2;
+      return harvester > 0 && LivingMembers(harvester).size() == 2 && StagedFiles(project).size() == 2;
     })) << "the harvester of B did not start";
   }
   // Sends the signal and gives quarnel's exit code (-1: it was ended by a signal).
@@ -135,11 +137,12 @@ TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSign
     int signal;
     bool toTheGroup;  // as a terminal sends its Ctrl-C: to quarnel's whole process group
     int exitCode;
-  } cases[] = {{SIGINT, true, 130}, {SIGTERM, false, 143}, {SIGHUP, false, 129}};
+    const char* jobs;  // "1": A is done when B starts; "2": A and B start together
+  } cases[] = {{SIGINT, true, 130, "1"}, {SIGTERM, false, 143, "1"}, {SIGHUP, false, 129, "1"},
+               {SIGINT, true, 130, "2"}, {SIGTERM, false, 143, "2"}};
   for (const Case& c : cases) {
     SlowHarvest run;
-    ASSERT_NO_FATAL_FAILURE(run.Start());
-    EXPECT_EQ(StagedFiles(run.project).size(), 1u) << "A's fragment is staged";
+    ASSERT_NO_FATAL_FAILURE(run.Start(c.jobs));
     EXPECT_EQ(run.Stop(c.signal, c.toTheGroup), c.exitCode) << c.signal;
     EXPECT_EQ(ReadFile(run.project + "/err"),
               "quarnel: stopped by signal " + std::to_string(c.signal) +
@@ -158,7 +161,7 @@ TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedButNotWhatALiveOneStages) {
   SlowHarvest run;
   ASSERT_NO_FATAL_FAILURE(run.Start());
   const std::vector<std::string> live = StagedFiles(run.project);
-  ASSERT_EQ(live.size(), 1u);
+  ASSERT_EQ(live.size(), 2u);
   const auto quarnelOnC = [&] {
     return testing_support::RunCaptured({Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/C"}, run.project);
   };
