@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh normal|sanitize|windows
+# Configures and builds one build folder by its preset: build.sh normal|sanitize|windows
 # windows: the programs and tests that need no Qt, cross-built with mingw-w64 for 64-bit
 # Windows; its tests run under wine, in a wine prefix of the build folder's own (made here,
 # before the build runs the test programs to list their tests).
@@ -9,14 +9,8 @@ kind=${1:-normal}
 dir="$root/build/$kind"
 jobs=$(nproc)
 case "$kind" in
-  normal)
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
-  sanitize)
-    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-          -DQUARNEL_SANITIZE=ON -DQUARNEL_FUZZ=ON) ;;
+  normal | sanitize) ;;
   windows)
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-          -DQUARNEL_GUI=OFF -DQUARNEL_HOST_BIN="$root/build/normal/bin")
     if [ ! -d "$dir/wine" ]; then
       mkdir -p "$dir"
       export WINEPREFIX="$dir/wine" WINEDEBUG=-all
@@ -25,9 +19,8 @@ case "$kind" in
       wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
       wineserver -w
     fi ;;
-  *) echo "build.sh: unknown build '$kind'" >&2; exit 2 ;;
+  *) echo "build.sh: unknown build '$kind' (see CMakePresets.json)" >&2; exit 2 ;;
 esac
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
-fi
+# The settings of each build are its preset in CMakePresets.json.
+(cd "$root" && cmake --preset "$kind" >/dev/null)
 cmake --build "$dir" -j "$jobs"

@@ -262,7 +262,7 @@ TEST_F(RegistryStoreTest, LinkInTheFilesPlaceIsWrittenThroughToItsTarget) {
   ASSERT_TRUE(target.OpenKey(FormKey, false));
   EXPECT_EQ(target.ReadString("kept"), "through the link");
   EXPECT_EQ(target.ReadInteger("n"), 7);
-  for (const std::string folder : {config / "Zirvane", config / "elsewhere"})
+  for (const std::string& folder : {config / "Zirvane", config / "elsewhere"})
     for (const auto& entry : fs::directory_iterator(folder))
       EXPECT_FALSE(platform::IsStagingName(entry.path().filename().string())) << entry.path();
 }
