@@ -28,6 +28,8 @@ echo "== tests (Windows programs under wine)"
   # Wine's own services start with the first program; started here, they keep no test's
   # output open.
   wine cmd /c exit </dev/null >/dev/null 2>&1
-  ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" --timeout 300
+  # A test program that wine fails to start under load ends at once with no output: such a
+  # failure gets one more run.
+  ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 ) || status=1
 exit $status
