@@ -1,4 +1,3 @@
-// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The knob: one paint for each knob graphic and mark style, and a drag of 100 pointer
 // moves (each move turns the knob and repaints it at once), on a shown offscreen form.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,3 @@
-// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The gradient panel: one paint (compose off screen, copy to the control) in each of the
 // seven styles at 60 x 60, 400 x 300 and 1000 x 1000, on a shown offscreen form. A paint
 // at 400 x 300 must stay well inside one frame (16 ms).

@@ -1,4 +1,3 @@
-// bench-links: components toolkit Qt6::Widgets qt_bench_main
 // The range bar: one paint of a shown bar in each layout and tick style (and of a scale
 // denser than the track's pixels), and a drag of a thumb by 100 pointer moves.
 #include <benchmark/benchmark.h>

@@ -1,6 +1,5 @@
 // Rewriting of tallow lines: lines per second on one core, over the output that tallow
 // gives for a realistic tree (nested folders, a component per folder, files).
-// bench-links: harvest
 #include <benchmark/benchmark.h>
 
 #include <string>

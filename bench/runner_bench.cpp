@@ -1,6 +1,5 @@
 // The console runner alone: a child printing a million lines, handed to the front end's
 // thread through the dispatcher; lines per second.
-// bench-links: platform
 #include <benchmark/benchmark.h>
 
 #include <string>

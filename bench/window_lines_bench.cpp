@@ -4,7 +4,6 @@
 // event is paced by a 5 ms pause; the counters tell what the run takes beyond that pacing
 // (per line, and as a share of the pacing) and the main thread's processor time per line.
 //   window_lines_bench [--benchmark_filter=...]   (2,000 and 10,000 lines)
-// bench-links: quarnel_app qt_bench_main
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>

@@ -1,6 +1,5 @@
 // The console runner's parsers on arbitrary bytes: the command-line splitting, and the
 // line splitting of output cut into pieces at every 0xFF byte.
-// fuzz-links: platform
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,5 @@
 // The registry file parser on any input: it either refuses the text or reads it into a
 // hive whose written form reads back the same.
-// fuzz-links: platform
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,6 @@
 // is "project file text \n base name \n line". The in-place rewriting must give what the
 // rules give applied one after another with ReplaceAll, then the shortening of long ids,
 // as written below.
-// fuzz-links: harvest
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

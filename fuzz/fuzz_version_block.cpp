@@ -1,6 +1,5 @@
 // The version reader on any input, taken both as a version block and as a whole program
 // file (PE or ELF) to find the block in.
-// fuzz-links: platform
 #include <cstddef>
 #include <cstdint>
 #include <span>
