@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/AsciiCase.h"
+
 namespace platform {
 
 namespace {
@@ -79,14 +81,7 @@ std::optional<Node> ParseNode(std::span<const std::uint8_t> block, std::size_t a
   return node;
 }
 
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
+bool SameKey(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 std::optional<Node> FindChild(std::span<const std::uint8_t> block, const Node& parent, std::string_view key) {
   for (std::size_t at = parent.childrenStart; at < parent.end;) {

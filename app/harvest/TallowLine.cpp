@@ -6,6 +6,7 @@
 
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/Xml.h"
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 
@@ -21,7 +22,7 @@ constexpr std::string_view ComponentId = "<Component Id=\"";
 // On POSIX the path delimiter also closes XML tags.
 constexpr bool DelimiterClosesTags = platform::PathDelim == '/';
 
-char FoldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using platform::AsciiLower;
 
 // Replaces every occurrence in place, each after the one before, never in inserted text.
 void ReplaceEveryInPlace(std::string& text, std::string_view search, std::string_view replacement) {
@@ -35,7 +36,7 @@ void ReplaceEveryInPlace(std::string& text, std::string_view search, std::string
 std::size_t FindFolder(std::string_view text, std::string_view folder) {
   if (folder.empty() || folder.size() > text.size()) return std::string_view::npos;
   const char first = folder.front();
-  const char lower = FoldAsciiUpper(first);
+  const char lower = AsciiLower(first);
   const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
   const std::string_view rest = folder.substr(1);
   const char* const begin = text.data();
@@ -50,7 +51,7 @@ std::size_t FindFolder(std::string_view text, std::string_view folder) {
     if (!hit) return std::string_view::npos;
     p = hit;
     bool same = true;
-    for (std::size_t k = 0; k < rest.size() && same; ++k) same = FoldAsciiUpper(p[1 + k]) == FoldAsciiUpper(rest[k]);
+    for (std::size_t k = 0; k < rest.size() && same; ++k) same = AsciiLower(p[1 + k]) == AsciiLower(rest[k]);
     if (same) return static_cast<std::size_t>(p - begin);
   }
   return std::string_view::npos;

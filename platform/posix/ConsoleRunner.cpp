@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/AsciiCase.h"
 #include "platform/ConsoleRunnerParts.h"
 #include "platform/Paths.h"
 #include "platform/ProgramPath.h"
@@ -67,12 +67,7 @@ std::string SearchProgram(const std::string& name) {
   return {};
 }
 
-bool EndsWithExe(const std::string& name) {
-  if (name.size() <= 4) return false;
-  std::string ending = name.substr(name.size() - 4);
-  std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ending == ".exe";
-}
+bool EndsWithExe(const std::string& name) { return name.size() > 4 && EndsWithIgnoringAsciiCase(name, ".exe"); }
 
 class FileDescriptor {
  public:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/AsciiCase.h"
+
 namespace platform {
 
 namespace {
@@ -11,20 +13,13 @@ constexpr std::string_view Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view Root = "HKEY_CURRENT_USER";
 constexpr char MapSeparator = '\x01';
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 std::string Folded(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = Fold(c);
+  for (char& c : folded) c = AsciiLower(c);
   return folded;
 }
 
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
+bool SameFolded(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 // The parts of a key path; empty parts are skipped.
 std::vector<std::string_view> SplitKey(std::string_view path) {
@@ -105,7 +100,7 @@ bool ParseHex(std::string_view digits, std::uint32_t& value) {
   if (digits.empty() || digits.size() > 8) return false;
   value = 0;
   for (char c : digits) {
-    const char f = Fold(c);
+    const char f = AsciiLower(c);
     const int digit = f >= '0' && f <= '9' ? f - '0' : f >= 'a' && f <= 'f' ? f - 'a' + 10 : -1;
     if (digit < 0) return false;
     value = value << 4 | static_cast<std::uint32_t>(digit);
