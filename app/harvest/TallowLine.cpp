@@ -222,6 +222,10 @@ const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view
 
 void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileText, std::string_view baseName,
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
+  // The texts derived for the last call on this thread. This keeps the promise of no state:
+  // they are a pure function of the two inputs, recomputed whenever either differs, so a
+  // call gives the same result whatever came before it; and each thread (quarnel rewrites
+  // its folders side by side) has its own.
   thread_local DerivedTexts last;
   const DerivedTexts& derived = last.For(projectFileText, baseName);
   if (text.find(GuidPlaceholder) != std::string::npos)
