@@ -255,7 +255,8 @@ std::string FailureText(const THarvestFailure& failure) {
   std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
   switch (failure.Kind) {
     case THarvestFailure::fkEnded: text += "the harvester ended with " + failure.How; break;
-    case THarvestFailure::fkNoWix: text += "the harvester " + failure.How; break;
+    case THarvestFailure::fkNoWix:
+    case THarvestFailure::fkLongLine: text += "the harvester " + failure.How; break;
     case THarvestFailure::fkName: text += failure.How; break;
   }
   text += "; no file was changed.";

@@ -1,5 +1,6 @@
 // The console runner's parsers on arbitrary bytes: the command-line splitting, and the
-// line splitting of output cut into pieces at every 0xFF byte.
+// line splitting of output cut into pieces at every 0xFF byte (the parts of unfinished
+// lines begin the lines they belong to, each byte once).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,14 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   splitter.Finish(lines);
   batchSplitter.Feed(input.substr(from), batch);
   batchSplitter.Finish(batch);
-  std::string whole;
+  std::string whole, parts;
   std::vector<std::string_view> complete;
   for (const platform::OutputLine& line : lines) {
     if (line.Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) __builtin_trap();
-    if (line.OutputType == 0) {
-      whole += line.Text;
-      complete.push_back(line.Text);
+    if (line.OutputType == 1) {
+      // Each part continues the ones before it: together they begin the line.
+      if (line.Text.empty()) __builtin_trap();
+      parts += line.Text;
+      continue;
     }
+    if (!line.Text.starts_with(parts)) __builtin_trap();
+    parts.clear();
+    whole += line.Text;
+    complete.push_back(line.Text);
   }
   // The batches hold the same complete lines.
   if (batch.Count() != complete.size()) __builtin_trap();

@@ -123,6 +123,10 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   }
 }
 
+std::string_view OutputLineSplitter::Fit(std::string_view segment) const {
+  return segment.substr(0, MaxOutputLineLength - std::min(partial_.size(), MaxOutputLineLength));
+}
+
 template <class OnLine>
 bool OutputLineSplitter::Split(std::string_view piece, OnLine line) {
   LineStops stops(piece);
@@ -137,7 +141,7 @@ bool OutputLineSplitter::Split(std::string_view piece, OnLine line) {
       }
     }
     const std::size_t stop = stops.From(i);
-    const std::string_view segment = piece.substr(i, stop - i);
+    const std::string_view segment = Fit(piece.substr(i, stop - i));
     if (stop == piece.size()) {
       partial_.append(segment);
       grew = grew || !segment.empty();
@@ -157,12 +161,14 @@ bool OutputLineSplitter::Split(std::string_view piece, OnLine line) {
 }
 
 void OutputLineSplitter::Feed(std::string_view piece, std::vector<OutputLine>& out) {
+  std::size_t addedFrom = partial_.size();  // where this piece's part of the unfinished line begins
   const bool grew = Split(piece, [&](std::string_view segment) {
     partial_.append(segment);
     out.push_back({std::move(partial_), 0});
     partial_.clear();
+    addedFrom = 0;
   });
-  if (grew) out.push_back({partial_, 1});
+  if (grew) out.push_back({partial_.substr(addedFrom), 1});
 }
 
 void OutputLineSplitter::Finish(std::vector<OutputLine>& out) {

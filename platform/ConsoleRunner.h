@@ -7,8 +7,10 @@
 // one line; NUL bytes are dropped) and queues the events; the front end's dispatcher runs
 // them on its own thread, one at a time, in the order produced:
 //  - OnLine(text, 0) for every complete line;
-//  - OnLine(beginning, 1) when a piece of output ends inside a line (the whole line
-//    follows later as type 0);
+//  - OnLine(part, 1) when a piece of output ends inside a line: what that piece added to
+//    the line (its beginning, or a continuation of an earlier part; the whole line follows
+//    later as type 0), so that no part is copied again however long the line runs;
+//  - a line longer than MaxOutputLineLength cut to that length;
 //  - a last line without a line end, as type 0, after the child has ended;
 //  - OnTerminated once, after the last line, with how the child ended;
 //  - instead of all these, OnStartError("<command line> doesn't exist.") when the program
@@ -99,11 +101,17 @@ struct OutputBatch {
   }
 };
 
-// Splits a child's output, piece by piece, into lines.
+// The longest line handed over: a line that runs on longer is cut to this length and the
+// rest of it, up to its line end, is dropped, so that what the runner holds stays bounded
+// whatever the child prints. A line of this length may have been cut.
+inline constexpr std::size_t MaxOutputLineLength = std::size_t{1} << 20;
+
+// Splits a child's output, piece by piece, into lines (each at most MaxOutputLineLength).
 class OutputLineSplitter {
  public:
   // Appends the lines that the piece completes (type 0) and, when the piece ends inside a
-  // line that it added to, that line's beginning (type 1).
+  // line that it added to, what it added to that line (type 1): the beginning of the line
+  // when the line began in this piece, else its continuation, never what came before.
   void Feed(std::string_view piece, std::vector<OutputLine>& out);
   // After the last piece: an unfinished line as a complete one.
   void Finish(std::vector<OutputLine>& out);
@@ -116,6 +124,8 @@ class OutputLineSplitter {
   // added to a line that it leaves unfinished.
   template <class OnLine>
   bool Split(std::string_view piece, OnLine line);
+  // The part of a segment that still fits into the unfinished line.
+  std::string_view Fit(std::string_view segment) const;
 
   std::string partial_;
   bool afterCr_ = false;  // a CR ended the last line: an LF right after it belongs to it

@@ -99,6 +99,12 @@ bool AttributeValue(std::string_view line, std::string_view name, std::string_vi
   return false;
 }
 
+// A line of output as the failure report keeps it: its first 1000 bytes.
+std::string FailureOutputLine(std::string_view line) {
+  constexpr std::size_t kept = 1000;
+  return line.size() <= kept ? std::string(line) : std::string(line.substr(0, kept)) + "...";
+}
+
 bool IsSelfClosing(std::string_view line) {
   while (!line.empty() && IsTrimmed(line.back())) line.remove_suffix(1);
   return line.ends_with("/>");
@@ -315,7 +321,7 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
 
 void THarvestOutput::Begin(const std::string& folder) {
   folder_ = folder;
-  sawWix_ = false;
+  sawWix_ = longLine_ = false;
   output_.clear();
   directories_.clear();
   unstatable_.clear();
@@ -323,9 +329,11 @@ void THarvestOutput::Begin(const std::string& folder) {
 
 void THarvestOutput::Observe(std::string_view line) {
   if (!sawWix_ && HoldsElement(line, "<Wix", true)) sawWix_ = true;
-  if (output_.size() < FailureOutputLines) output_.emplace_back(line);
+  if (output_.size() < FailureOutputLines) output_.push_back(FailureOutputLine(line));
+  if (line.size() >= platform::MaxOutputLineLength) longLine_ = true;
   if (!unstatable_.empty()) return;
-  if (UnstatableAt(line) != std::string_view::npos) return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
+  if (UnstatableAt(line) != std::string_view::npos)
+    return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
   std::string_view name;
   const bool named = AttributeValue(line, "Name", name);
   // An installer reads "short|long" and, for a folder, "target:source".
@@ -360,17 +368,22 @@ void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why)
 
 std::optional<THarvestFailure> THarvestOutput::FailureFor(const platform::ExitStatus& status,
                                                           const std::string& commandTemplate) {
-  if (status.Succeeded() && unstatable_.empty() && sawWix_) return std::nullopt;
+  if (status.Succeeded() && !longLine_ && unstatable_.empty() && sawWix_) return std::nullopt;
   const bool blank = folder_.find_first_of(" \t") != std::string::npos;
   THarvestFailure failure{folder_, THarvestFailure::fkEnded, status.Text(), std::move(output_),
                           blank && !TemplateQuotesFolder(commandTemplate)};
   output_.clear();
-  if (status.Succeeded() && !unstatable_.empty()) {
-    failure.Kind = THarvestFailure::fkName;
-    failure.How = unstatable_;
-  } else if (status.Succeeded()) {
-    failure.Kind = THarvestFailure::fkNoWix;
-    failure.How = "printed no <Wix> element";
+  if (status.Succeeded()) {
+    if (longLine_) {
+      failure.Kind = THarvestFailure::fkLongLine;
+      failure.How = "printed a line of " + std::to_string(platform::MaxOutputLineLength) + " bytes or more, cut there";
+    } else if (!unstatable_.empty()) {
+      failure.Kind = THarvestFailure::fkName;
+      failure.How = unstatable_;
+    } else {
+      failure.Kind = THarvestFailure::fkNoWix;
+      failure.How = "printed no <Wix> element";
+    }
   }
   return failure;
 }

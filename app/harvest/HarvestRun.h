@@ -132,24 +132,27 @@ bool TemplateQuotesFolder(std::string_view commandTemplate);
 // A folder whose harvest failed: no fragment was written for it.
 struct THarvestFailure {
   enum TKind {
-    fkEnded,   // the harvester exited with another code than 0, or was ended by a signal
-    fkNoWix,   // it printed no <Wix> element
-    fkName,    // it printed a name that a fragment cannot state
+    fkEnded,     // the harvester exited with another code than 0, or was ended by a signal
+    fkNoWix,     // it printed no <Wix> element
+    fkName,      // it printed a name that a fragment cannot state
+    fkLongLine,  // it printed a line that the runner cut (MaxOutputLineLength)
   };
   std::string Folder;
   TKind Kind = fkEnded;
-  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element", or for a name
+  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element", "printed a line of
+  // 1048576 bytes or more, cut there", or for a name
   // "the name \"/src/a\x01b\" is not valid UTF-8 or holds a control character, which a
   // fragment cannot state" or
   // "the name \"/src/a|b\" holds ..." (the path with its non-printable bytes escaped).
   std::string How;
-  std::vector<std::string> Output;  // the first lines the harvester printed, as printed
+  std::vector<std::string> Output;  // the first lines the harvester printed, as printed (each cut at 1000 bytes)
   bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
 };
 
 // What a folder's harvester printed, as far as the folder's failure depends on it: whether
-// a <Wix> element began, the first lines (FailureOutputLines), and the first name that a
-// fragment cannot state, with the path it stands for.
+// a <Wix> element began, the first lines (FailureOutputLines, each cut at 1000 bytes), the
+// first name that a fragment cannot state, with the path it stands for, and whether a line
+// was as long as the runner's longest (MaxOutputLineLength), and so cut.
 class THarvestOutput {
  public:
   void Begin(const std::string& folder);
@@ -162,7 +165,7 @@ class THarvestOutput {
   void NoteUnstatable(std::string_view line, std::string_view why);
 
   std::string folder_;
-  bool sawWix_ = false;
+  bool sawWix_ = false, longLine_ = false;
   std::vector<std::string> output_;
   std::vector<std::string> directories_;  // the names of the <Directory> elements open now
   std::string unstatable_;                // how the first line a fragment cannot state fails
@@ -175,9 +178,8 @@ class THarvestFolder;
 // the command to run), the harvester's complete lines through Observe or Line, then
 // EndFolder with how the harvester ended and the fragment's lines. A folder whose
 // harvester exits with another code than 0, is ended by a signal, prints no <Wix>
-// element, or prints a line that a fragment cannot state (UnstatableAt: a file or folder
-// name that is not valid UTF-8 or holds a control character, or a Name holding "|" or
-// ":", which an installer reads as two names) has failed: its fragment file is not written (an existing one stays as it was),
+// element, prints a line that a fragment cannot state, or prints a line that the runner
+// cut (THarvestOutput) has failed: its fragment file is not written (an existing one stays as it was),
 // it is left out of the candle and light lines, and the ComponentRef lines read from its
 // output are taken out again.
 class THarvestRun {

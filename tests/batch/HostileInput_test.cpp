@@ -180,6 +180,21 @@ TEST_F(HostileInput, FileNamesAFragmentCannotStateFailTheirFolder) {
   }
 }
 
+// A harvester that prints a line without end fails its folder; the message stays short.
+TEST_F(HostileInput, RunawayLineFailsTheFolder) {
+  MakeFolder("Foo", "a.txt");
+  WriteFile(project + "/runaway.sh", "echo '<Wix>'; head -c 3000000 /dev/zero | tr '\\0' x; echo; echo '</Wix>'\n");
+  const ProgramResult result =
+      Quarnel({"--project", projectFile, "--folder", "Src/Foo", "--template", "sh runaway.sh \"[each_above_path]\""});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"" + source +
+                                     "/Foo\" failed: the harvester printed a line of 1048576 bytes or more, cut there; "
+                                     "no file was changed."))
+      << result.err.substr(0, 300);
+  EXPECT_LT(result.err.size(), 2000u);
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
+}
+
 // A folder name as long as a name may be (255 bytes): its fragment's temporary name is
 // short, so the fragment is written.
 TEST_F(HostileInput, FragmentOfTheLongestNameIsWritten) {

@@ -381,10 +381,43 @@ INSTANTIATE_TEST_SUITE_P(
     Pieces, SplitOutput,
     testing::Values(SplitterCase{{"a\nb\r\nc\rd"}, {"0:a", "0:b", "0:c", "1:d", "0:d"}},
                     SplitterCase{{"a\r", "\nb\n"}, {"0:a", "0:b"}}, SplitterCase{{"a\r", "\r\n"}, {"0:a", "0:"}},
-                    SplitterCase{{"ab", "cd", "e\n"}, {"1:ab", "1:abcd", "0:abcde"}},
+                    SplitterCase{{"ab", "cd", "e\n"}, {"1:ab", "1:cd", "0:abcde"}},
+                    SplitterCase{{"a\nbc", std::string("d\0e", 3), "f\ng"}, {"0:a", "1:bc", "1:de", "0:bcdef", "1:g", "0:g"}},
                     SplitterCase{{"ab", std::string(2, '\0'), "\n"}, {"1:ab", "0:ab"}},
                     SplitterCase{{"\n\n"}, {"0:", "0:"}}, SplitterCase{{"x\n", ""}, {"0:x"}},
                     SplitterCase{{std::string("a\0b\n", 4)}, {"0:ab"}},
                     SplitterCase{{"\r\r\r\nx\r", "\n\0", "y"}, {"0:", "0:", "0:", "0:x", "1:y", "0:y"}}));
+
+// A line that runs on is cut at the longest length; the next line is whole again, and the
+// parts of the unfinished line are handed over once each.
+TEST(SplitOutput, LineLongerThanTheLongestIsCutAndTheRestDropped) {
+  const std::size_t max = platform::MaxOutputLineLength;
+  const std::string piece(max / 3 + 1, 'x');
+  platform::OutputLineSplitter splitter;
+  std::vector<OutputLine> lines;
+  for (int i = 0; i < 5; ++i) splitter.Feed(piece, lines);
+  splitter.Feed("tail\nnext\n", lines);
+  splitter.Finish(lines);
+  std::size_t partBytes = 0;
+  std::vector<std::size_t> complete;
+  for (const OutputLine& l : lines) {
+    if (l.OutputType == 1)
+      partBytes += l.Text.size();
+    else
+      complete.push_back(l.Text.size());
+  }
+  EXPECT_EQ(partBytes, max);  // each byte of the line once, up to the cut
+  EXPECT_EQ(complete, (std::vector<std::size_t>{max, 4}));
+  EXPECT_EQ(lines.back().Text, "next");
+
+  platform::OutputBatch batch;
+  platform::OutputLineSplitter batches;
+  for (int i = 0; i < 5; ++i) batches.Feed(piece, batch);
+  batches.Feed("tail\nnext", batch);
+  batches.Finish(batch);
+  ASSERT_EQ(batch.Count(), 2u);
+  EXPECT_EQ(batch.Line(0), std::string(max, 'x'));
+  EXPECT_EQ(batch.Line(1), "next");
+}
 
 }  // namespace
