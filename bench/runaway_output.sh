@@ -28,8 +28,8 @@ measure() {
   local status=0
   /usr/bin/time -f "%M %e" -o "$work/time" "$bin/quarnel" --project "$work/Product.wxs" --folder "$work/Src/Flood" \
     --template "sh $work/$script $bytes [each_above_path]" >/dev/null 2>"$work/err" || status=$?
-  read -r kib seconds <"$work/time"
-  printf '%-36s peak %6.1f MB  %6.2f s  exit %d\n' "$what" "$(echo "$kib / 1000" | bc -l)" "$seconds" "$status"
+  read -r kib seconds < <(tail -n 1 "$work/time")
+  awk -v what="$what" -v kib="$kib" -v s="$seconds" -v rc="$status" 'BEGIN { printf "%-36s peak %6.1f MB  %6.2f s  exit %d\n", what, kib / 1000, s, rc }'
   rm -f "$work"/fragment_*.wxs
 }
 

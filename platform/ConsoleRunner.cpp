@@ -257,6 +257,14 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
     if (!events.empty()) Channel::Post(channel_, std::move(events));
   };
   for (;;) {
+    // A front end behind its child holds up the reading, and so the child, on its pipe.
+    while (!channel_->WaitForRoom(ExitCheckPeriod)) {
+      limits.lastLine = Clock::now();  // not quiet: its output waits for the front end
+      if (!ended && limits.Passed(Clock::now())) {
+        child.Kill();
+        ended = true;
+      }
+    }
     const ReadResult read = child.Read(lines, limits.PollTimeoutMs(Clock::now()));
     if (read == ReadResult::kData) postLines();
     if (read == ReadResult::kEnd) break;

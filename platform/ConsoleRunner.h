@@ -16,7 +16,10 @@
 //  - instead of all these, OnStartError("<command line> doesn't exist.") when the program
 //    cannot be found or started.
 // Output is the program's text as it stands (UTF-8 on POSIX, where the console's and the
-// program's code pages are the same).
+// program's code pages are the same). A front end slower than its child holds the child up:
+// the reader stops reading while a few MiB of lines (or three batches) are handed over and
+// not yet handled, so the child waits on its pipe and the runner's memory stays bounded
+// whatever the child prints.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

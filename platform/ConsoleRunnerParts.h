@@ -38,6 +38,32 @@ struct ConsoleRunner::Channel {
   bool closing = false;  // the runner is being destroyed: the reader no longer waits
   std::condition_variable batchBack;
 
+  // Lines handed over one by one are held back by their bytes: the reader waits while more
+  // than MaxQueuedLineBytes of them are queued and not yet delivered (an event counting
+  // LineEventBytes beside its text, so that empty lines count too).
+  static constexpr std::size_t MaxQueuedLineBytes = std::size_t{4} << 20;
+  static constexpr std::size_t LineEventBytes = 32;
+  std::size_t queuedLineBytes = 0;
+
+  static std::size_t LineBytes(const RunnerEvent& event) {
+    return event.kind == RunnerEvent::kLine ? event.line.Text.size() + LineEventBytes : 0;
+  }
+  // Waits up to timeout until there is room for more lines; false when there is none yet.
+  bool WaitForRoom(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return batchBack.wait_for(lock, timeout, [this] { return queuedLineBytes <= MaxQueuedLineBytes || closing; });
+  }
+  void Delivered(RunnerEvent& event) {
+    if (event.kind == RunnerEvent::kBatch) return GiveBack(std::move(event.batch));
+    const std::size_t bytes = LineBytes(event);
+    if (bytes == 0) return;
+    {
+      std::lock_guard lock(mutex);
+      queuedLineBytes -= bytes;
+    }
+    batchBack.notify_one();
+  }
+
   OutputBatch TakeBatch() {
     std::unique_lock lock(mutex);
     batchBack.wait(lock, [this] { return batchesOut < MaxBatches || closing; });
@@ -67,6 +93,7 @@ struct ConsoleRunner::Channel {
   static void Post(const std::shared_ptr<Channel>& channel, std::vector<RunnerEvent>&& batch) {
     {
       std::lock_guard lock(channel->mutex);
+      for (const RunnerEvent& event : batch) channel->queuedLineBytes += LineBytes(event);
       std::move(batch.begin(), batch.end(), std::back_inserter(channel->queued));
       if (channel->drainHanded) return;
       channel->drainHanded = true;
@@ -81,13 +108,11 @@ struct ConsoleRunner::Channel {
       while (!taken.empty()) {
         RunnerEvent event = std::move(taken.front());
         taken.pop_front();
-        struct BatchBack {
+        struct Done {
           Channel& channel;
           RunnerEvent& event;
-          ~BatchBack() {
-            if (event.kind == RunnerEvent::kBatch) channel.GiveBack(std::move(event.batch));
-          }
-        } batchBack{*channel, event};
+          ~Done() { channel.Delivered(event); }
+        } done{*channel, event};
         if (channel->closed) continue;
         try {
           channel->Deliver(event);
@@ -140,8 +165,6 @@ struct ConsoleRunner::Channel {
     }
   }
 };
-
-using Clock = std::chrono::steady_clock;
 
 using Clock = std::chrono::steady_clock;
 

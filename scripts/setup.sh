@@ -9,6 +9,7 @@ packages=(
   msitools wixl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
   xvfb xauth xdg-utils
+  time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,15 @@
 #include "platform/ConsoleRunner.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,61 @@ TEST(ConsoleRunner, ManyLinesArriveInOrderWithOneEnd) {
   ASSERT_EQ(lines.size(), 20001u);
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(lines[i], "0:" + std::to_string(i + 1));
   EXPECT_EQ(lines.back(), "end");
+}
+
+// True when a thread of this process other than the calling one waits in the kernel on a
+// futex (a condition variable): the runner's reader, held back.
+bool ReaderIsHeldBack() {
+  const std::string self = std::to_string(gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    const std::string syscall = testing_support::ReadFile(task.path() / "syscall");
+    if (syscall.starts_with(std::to_string(SYS_futex) + " ")) return true;
+  }
+  return false;
+}
+
+// The bytes a process has written so far.
+std::size_t BytesWritten(const std::string& pid) {
+  const std::string io = testing_support::ReadFile("/proc/" + pid + "/io");
+  const std::size_t at = io.find("wchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
+// A child faster than its front end waits on its pipe: the runner stops reading while
+// a few MiB of lines wait to be handled; what it read until then, and the rest of the
+// pipe, still arrive once the front end catches up.
+TEST(ConsoleRunner, FastChildWaitsOnItsPipeWhileTheFrontEndIsBehind) {
+  TempFolder folder;
+  platform::TaskQueue queue;
+  std::size_t lines = 0, wrong = 0;
+  bool ended = false;
+  const std::string text(40, 'y');
+  ConsoleRunner runner(queue.Dispatcher(), ConsoleRunner::Events{[&](const std::string& line, int type) {
+                                                                    if (type != 0) return;
+                                                                    ++lines;
+                                                                    wrong += line != text;
+                                                                  },
+                                                                  [&](const platform::ExitStatus&) { ended = true; },
+                                                                  {}});
+  const std::string pidFile = folder / "pid";
+  runner.Start("sh -c \"echo $$ > " + pidFile + "; exec yes " + text + "\"", {});
+  // Nothing is handled meanwhile: the reader stops and the child waits on its full pipe.
+  std::string pid;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  bool heldBack = false;
+  while (!heldBack && std::chrono::steady_clock::now() < deadline) {
+    pid = testing_support::ReadFile(pidFile);
+    heldBack = !pid.empty() && ReaderIsHeldBack();
+  }
+  EXPECT_TRUE(heldBack) << "the runner kept reading";
+  if (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  const std::size_t written = BytesWritten(pid);
+  runner.Stop();
+  ASSERT_TRUE(queue.RunUntil([&] { return ended; }, 20s));
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_LT(written, std::size_t{16} << 20);  // the queue's few MiB, a read and the pipe
+  EXPECT_GT(lines, 0u);
 }
 
 // A runner handing complete lines over in batches, recorded as "0:text" per line.
