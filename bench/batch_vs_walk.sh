@@ -37,7 +37,7 @@ for files in $sizes; do
   tree=$trees/$files
   bash "$root/bench/make_tree.sh" "$tree" "$files"
   run_quarnel() {
-    /usr/bin/time -f %M -o "$out/memory" "$bin/quarnel" --project "$tree/Product.wxs" --source Src "${options[@]}" \
+    /usr/bin/time -f %M -o "$out/memory" "$bin/quarnel" --project "$tree/Product.wxs" --source "$tree/Src" "${options[@]}" \
       >"$out/summary.txt" 2>"$out/stderr" || { cat "$out/stderr" >&2; exit 1; }
   }
   run_walk() { "$bin/tree_walk" --width "$width" --out "$out" "$tree/Src"; }

@@ -67,6 +67,24 @@ void BM_RewriteTallowLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RewriteTallowLines);
 
+// As quarnel rewrites: each line copied into one reused buffer, rewritten there in place.
+void BM_RewriteTallowLinesInPlace(benchmark::State& state) {
+  const TallowOutput output(3, 4, 8);
+  const TGuidTextSource guids = NewGuidText;
+  std::vector<std::string> refs;
+  std::string text;
+  for (auto _ : state) {
+    refs.clear();
+    for (const std::string& line : output.lines) {
+      text.assign(line);
+      RewriteTallowLineInPlace(text, ProjectFile, "Program Files", guids, refs);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(output.lines.size()));
+}
+BENCHMARK(BM_RewriteTallowLinesInPlace);
+
 // The same output for a first-level folder of 120 characters: every id is shortened.
 void BM_RewriteTallowLinesLongName(benchmark::State& state) {
   const TallowOutput output(3, 4, 8);
