@@ -442,10 +442,14 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
 void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidText) {
   ++lines_;
   output_.Observe(line);
-  if (!writer_) writer_ = std::make_unique<TFragmentWriter>(fragmentPath_);
   text_.assign(line);
   RewriteTallowLineInPlace(text_, projectFileText_, idName_, newGuidText, componentRefs_);
-  writer_->Line(text_);
+  Emit(text_);
+}
+
+void THarvestFolder::Emit(std::string_view fragmentLine) {
+  if (!writer_) writer_ = std::make_unique<TFragmentWriter>(fragmentPath_);
+  writer_->Line(fragmentLine);
 }
 
 bool THarvestFolder::End(const platform::ExitStatus& status) {

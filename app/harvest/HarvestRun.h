@@ -280,6 +280,9 @@ class THarvestFolder {
  private:
   friend class THarvestRun;
   THarvestFolder() = default;
+  // Where each fragment line goes: encoded into the staged fragment. Whatever else turns
+  // one output line into fragment lines for this folder sits between Line and here.
+  void Emit(std::string_view fragmentLine);
 
   std::string folder_, idName_, fragmentPath_, projectFileText_, commandTemplate_, command_;
   std::vector<std::string> componentRefs_;
