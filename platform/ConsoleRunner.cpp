@@ -230,6 +230,7 @@ void ConsoleRunner::SendLine(const std::string& line) {
   if (!inputToOutput_) return;
   if (channel_->events.OnLines) {
     RunnerEvent event{RunnerEvent::kBatch};
+    event.batch = channel_->TakeBatchNow();  // given back once delivered, as the reader's are
     event.batch.Text = line;
     event.batch.Ends.push_back(line.size());
     std::vector<RunnerEvent> batch;

@@ -73,6 +73,12 @@ struct ConsoleRunner::Channel {
     spare.pop_back();
     return batch;
   }
+  // A batch for the front end's own thread, which must never wait for itself.
+  OutputBatch TakeBatchNow() {
+    std::lock_guard lock(mutex);
+    ++batchesOut;
+    return {};
+  }
   void GiveBack(OutputBatch&& batch) {
     batch.Clear();
     {
