@@ -224,10 +224,15 @@ void ConsoleRunner::Start(const std::string& commandLine, const Settings& settin
   reader_ = std::thread(&ConsoleRunner::ReadOutput, this, std::ref(*child_), settings);
 }
 
+// The echo is queued before the child can see the line, so that it comes before whatever
+// the child answers (and before the end event).
 void ConsoleRunner::SendLine(const std::string& line) {
   if (!running_) return;
+  if (inputToOutput_) EchoSentLine(line);
   child_->Write(line + "\n");
-  if (!inputToOutput_) return;
+}
+
+void ConsoleRunner::EchoSentLine(const std::string& line) {
   if (channel_->events.OnLines) {
     RunnerEvent event{RunnerEvent::kBatch};
     event.batch = channel_->TakeBatchNow();  // given back once delivered, as the reader's are

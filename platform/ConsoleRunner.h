@@ -174,6 +174,7 @@ class ConsoleRunner {
 
  private:
   struct Channel;
+  void EchoSentLine(const std::string& line);
   void ReadOutput(Child& child, Settings settings);
   void JoinReader();
 
