@@ -153,7 +153,10 @@ std::string TMemoLines::Strings(int index) const {
 void TMemoLines::Add(const std::string& line) {
   pending_ += QString::fromStdString(line);
   pending_ += QLatin1Char('\n');
-  if (!flushTimer_->isActive()) flushTimer_->start();
+  if (flushTimer_->isActive()) return;
+  const auto since = std::chrono::steady_clock::now() - flushedAt_;
+  const auto wait = std::chrono::milliseconds(AddDelayMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
+  flushTimer_->start(std::max<int>(0, static_cast<int>(wait.count())));
 }
 
 void TMemoLines::Flush() const {
@@ -164,6 +167,7 @@ void TMemoLines::Flush() const {
   if (edit_->document()->lastBlock().length() > 1) pending_.prepend(QLatin1Char('\n'));
   cursor.insertText(pending_);
   pending_.clear();
+  flushedAt_ = std::chrono::steady_clock::now();
   // The caret follows the new lines into view, as in the platform's memo.
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();
@@ -189,7 +193,6 @@ std::vector<std::string> TMemoLines::ToVector() const {
 TMemo::TMemo(TComponent* owner)
     : TCustomEditControl(owner), edit_(new QPlainTextEdit(this)), lines_(edit_, new QTimer(edit_)) {
   lines_.flushTimer_->setSingleShot(true);
-  lines_.flushTimer_->setInterval(TMemoLines::AddDelayMs);
   QObject::connect(lines_.flushTimer_, &QTimer::timeout, edit_, [this] { lines_.Flush(); });
   edit_->installEventFilter(this);
   edit_->viewport()->installEventFilter(this);

@@ -3,6 +3,7 @@
 // Each windowed one wraps a Qt widget that fills it (TWidgetControl).
 #include <QObject>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,13 @@ class TMemo;
 
 // The lines of a memo. A last line that is empty does not count, as in the platform's
 // memo: text that ends in a line break holds as many lines as it has line breaks.
-// Added lines are gathered and go into the memo together, at most AddDelayMs after the
-// first of them (or at once when anything reads the memo or the user works in it), so
-// that a stream of lines is laid out and painted a few times a second, not once a line.
+// Added lines are gathered and go into the memo together: at the next turn of the event
+// loop, but no sooner than AddDelayMs after the lines before went in (and at once when
+// anything reads the memo or the user works in it), so that a stream of lines is laid out
+// and painted a few times a second, not once a line, while a lone line shows at once.
 class TMemoLines {
  public:
-  static constexpr int AddDelayMs = 100;
+  static constexpr int AddDelayMs = 200;
 
   int Count() const;
   std::string Strings(int index) const;  // "" outside 0..Count()-1
@@ -122,6 +124,7 @@ class TMemoLines {
   QPlainTextEdit* edit_;
   QTimer* flushTimer_;
   mutable QString pending_;  // lines added and not yet in the memo, each with its line break
+  mutable std::chrono::steady_clock::time_point flushedAt_{};  // when lines last went in
 };
 
 // A multi-line edit. Its text is in Lines (Caption is not used). Tab moves the focus on.
