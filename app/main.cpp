@@ -40,6 +40,8 @@ constexpr StoredField kStoredFields[] = {
 constexpr const char* CheckBoxSetting = "UICheckBox";
 constexpr const char* WholeNamesSetting = "WholeFolderNames";
 constexpr const char* WholeNamesHint = " Use Whole Folder Names in the File menu gives each its own file.";
+constexpr const char* KeepGuidsSetting = "KeepGuids";
+constexpr const char* ComponentGroupsSetting = "ComponentGroups";
 
 // How often StatusBar1 shows where a run stands.
 constexpr int ProgressTimerInterval = 250;
@@ -192,6 +194,10 @@ void TQuarnelForm::CreateMenu() {
   File1 = NewMenuItem(this, MainMenu1->Items(), "File1", "&File");
   WholeFolderNames1 = NewMenuItem(this, File1, "WholeFolderNames1", "Use Whole Folder Names");
   WholeFolderNames1->SetAutoCheck(true);
+  KeepComponentGUIDs1 = NewMenuItem(this, File1, "KeepComponentGUIDs1", "Keep Component GUIDs");
+  KeepComponentGUIDs1->SetAutoCheck(true);
+  WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component Groups");
+  WriteComponentGroups1->SetAutoCheck(true);
   N2 = NewMenuItem(this, File1, "N2", "-");
   StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "Stop Harvest");
   StopHarvest1->SetShortCut("Esc");
@@ -331,6 +337,8 @@ void TQuarnelForm::FormCreate(TObject*) {
   for (const StoredField& f : kStoredFields) (this->*f.Field)->SetText(ReadWindowSetting(ProgramPath(), this, f.Name));
   UICheckBox->SetChecked(ReadWindowSetting(ProgramPath(), this, CheckBoxSetting) == "Yes");
   WholeFolderNames1->SetChecked(ReadWindowSetting(ProgramPath(), this, WholeNamesSetting) == "Yes");
+  KeepComponentGUIDs1->SetChecked(ReadWindowSetting(ProgramPath(), this, KeepGuidsSetting) == "Yes");
+  WriteComponentGroups1->SetChecked(ReadWindowSetting(ProgramPath(), this, ComponentGroupsSetting) == "Yes");
   for (const StoredField& f : kStoredFields)
     if ((this->*f.Field)->Text().empty()) (this->*f.Field)->SetText(f.Default);
 }
@@ -342,6 +350,9 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   for (const StoredField& f : kStoredFields) WriteWindowSetting(ProgramPath(), this, f.Name, (this->*f.Field)->Text());
   WriteWindowSetting(ProgramPath(), this, CheckBoxSetting, ChooseValue(UICheckBox->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, WholeNamesSetting, ChooseValue(WholeFolderNames1->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, KeepGuidsSetting, ChooseValue(KeepComponentGUIDs1->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, ComponentGroupsSetting,
+                     ChooseValue(WriteComponentGroups1->Checked(), "Yes", "No"));
   if (harvesting_) {
     harvestCancelled_ = true;
     DosCommand1->Stop();
@@ -444,7 +455,7 @@ void TQuarnelForm::RunHarvest() {
   ProgressTimer->SetEnabled(true);
 
   try {
-    run.Start(UICheckBox->Checked(), WholeFolderNames1->Checked());
+    run.Start(UICheckBox->Checked(), HarvestOptions());
     HarvestCommands = run.Commands();
     folderCount_ = DirPath->Lines().Count();
     for (int i = 0; i < folderCount_; ++i)
@@ -466,10 +477,18 @@ void TQuarnelForm::RunHarvest() {
     if (!harvestCancelled_) StatusBar1->SetSimpleText(ErrorStatus(Progress()));
     throw;
   }
-  std::string message = CompletionMessage(ComponentRefs->size());
+  std::string message = CompletionMessage(ComponentRefs->size(), run.Options().KeepGuids);
   for (const std::string& line : FailureMessageLines(run.Failures())) message += "\r\n" + line;
   ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
                       Color());
+}
+
+THarvestOptions TQuarnelForm::HarvestOptions() const {
+  THarvestOptions options;
+  options.WholeNames = WholeFolderNames1->Checked();
+  options.KeepGuids = KeepComponentGUIDs1->Checked();
+  options.ComponentGroups = WriteComponentGroups1->Checked();
+  return options;
 }
 
 bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvestRun& run) {
@@ -506,6 +525,9 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
     return false;
   }
 
+  std::vector<std::string> held;
+  run.FinishLines([this](std::string_view line) { return ProcessLine(std::string(line)); }, held);
+  for (const std::string& line : held) MemoTallow->Lines().Add(line);
   const platform::ExitStatus status{DosCommand1->ExitSignal != 0 ? 0 : DosCommand1->ExitCode, DosCommand1->ExitSignal};
   run.EndFolder(status, MemoTallow->Lines().ToVector());
   HarvestCommands = run.Commands();
@@ -530,14 +552,25 @@ void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int 
   if (harvestCancelled_ || harvestStopped_) return;
   if (OutputType == 0) {
     ++folderLines_;
-    if (run_) run_->Observe(NewLine);
-    MemoTallow->Lines().Add(ProcessLine(NewLine));
+    AddFragmentLines(NewLine);
   }
   Pause(5);
   if (lineHandlerDepth_ > 0) return;
   ++lineHandlerDepth_;
   const ScopeExit depthEnds([this] { --lineHandlerDepth_; });
   Application->ProcessMessages();
+}
+
+// The run's stream decides what the line gives (one line, as a rule); each goes through
+// ProcessLine.
+void TQuarnelForm::AddFragmentLines(std::string_view line) {
+  if (!run_) {
+    MemoTallow->Lines().Add(ProcessLine(std::string(line)));
+    return;
+  }
+  std::vector<std::string> lines;
+  run_->Rewrite(line, [this](std::string_view piece) { return ProcessLine(std::string(piece)); }, lines);
+  for (const std::string& piece : lines) MemoTallow->Lines().Add(piece);
 }
 
 void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/harvest/HarvestRun.h"
@@ -51,7 +52,8 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *WholeFolderNames1, *N2, *StopHarvest1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
+  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *N2, *StopHarvest1, *Exit1, *Help1,
+      *ReadMe1, *N1, *About1;
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;
   TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;
@@ -96,11 +98,15 @@ class TQuarnelForm : public TForm {
   std::string NewGuidText();
   // Harvests every listed folder into its fragment file, then shows the summary.
   void RunHarvest();
+  // What the File menu's check items choose for a run.
+  THarvestOptions HarvestOptions() const;
 
  private:
   // Runs tallow for the folder of the number-th listed line and saves its fragment file
   // unless the harvest failed; false when the window closed or the run was stopped.
   bool HarvestFolder(int number, const std::string& folder, THarvestRun& run);
+  // Adds to MemoTallow the fragment lines that a line of tallow's output gives.
+  void AddFragmentLines(std::string_view line);
   // Pauses, then lets the window handle what is pending: false when the window closed.
   bool PauseAndProcess();
   // Where the run stands now.

@@ -9,6 +9,7 @@
 const char* const BatchHelpText =
     "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"
     "               [--include-ui] [--whole-names] [--template TEXT] [--jobs N]\n"
+    "               [--keep-guids] [--component-group] [--exclude PATTERN...] [--check]\n"
     "       quarnel --help | --version\n"
     "\n"
     "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
@@ -36,6 +37,23 @@ const char* const BatchHelpText =
     "  --jobs N         harvest up to N folders at once (default: the number of\n"
     "                   processors); what is written and printed is the same for every N,\n"
     "                   and --jobs 1 harvests one folder after another\n"
+    "  --keep-guids     a component that the fragment file in place already holds keeps\n"
+    "                   its GUID (it is known by its install path and its place among the\n"
+    "                   components of its folder); the others get new GUIDs\n"
+    "  --component-group\n"
+    "                   each fragment also holds a ComponentGroup of its components, named\n"
+    "                   by the prefix and the folder (\"fragment_Foo\"), and the summary lists\n"
+    "                   one ComponentGroupRef per fragment in place of the ComponentRefs\n"
+    "  --exclude PATTERN\n"
+    "                   leave out the files whose path relative to the harvested folder\n"
+    "                   matches; give it once per pattern. \"*\" and \"?\" match within one\n"
+    "                   name, \"**\" any number of folders, \"/\" separates folders, case is\n"
+    "                   ignored; a component left without files is left out. Example:\n"
+    "                   --exclude '**/*.pdb' --exclude 'logs/**'\n"
+    "  --check          harvest, but write nothing: print, per folder whose fragment would\n"
+    "                   change, the install paths of files added (\"+ \") and removed\n"
+    "                   (\"- \"), \"new fragment\", or \"GUIDs would change: N\". Without\n"
+    "                   --keep-guids fragments are compared apart from their GUIDs\n"
     "  --help           show this text\n"
     "  --version        show the program's version\n"
     "\n"
@@ -43,8 +61,8 @@ const char* const BatchHelpText =
     "quarnel is started in, and all three are made absolute before the project's folder\n"
     "becomes the current one.\n"
     "\n"
-    "Standard output: the summary. Standard error: the completion message, and a progress\n"
-    "line while standard error is a terminal.\n"
+    "Standard output: the summary (with --check, the differences). Standard error: the\n"
+    "completion message, and a progress line while standard error is a terminal.\n"
     "\n"
     "A folder's harvest fails when the harvester exits with another code than 0, is ended\n"
     "by a signal, prints no <Wix> element, or prints a file or folder name that a fragment\n"
@@ -58,10 +76,10 @@ const char* const BatchHelpText =
     "made current; 4 the source folder does not exist or cannot be read; 5 the harvester\n"
     "cannot be started or failed for a folder; 6 a fragment file cannot be written; 7 two\n"
     "folders give the same fragment file or the same ids, or a fragment would replace the\n"
-    "project file, the included UI.wxs or another file holding a <Product> element; 1 any\n"
-    "other failure; 128 + N when signal N (SIGINT, SIGTERM or SIGHUP) stopped the run: the\n"
-    "harvester is ended, the staged fragments are removed and no file beside the project\n"
-    "changes.\n";
+    "project file, the included UI.wxs or another file holding a <Product> element; 8\n"
+    "(--check) a fragment would change; 1 any other failure; 128 + N when signal N (SIGINT,\n"
+    "SIGTERM or SIGHUP) stopped the run: the harvester is ended, the staged fragments are\n"
+    "removed and no file beside the project changes.\n";
 
 namespace {
 
@@ -129,6 +147,17 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     } else if (name == "--whole-names") {
       args.NoValue();
       options.wholeNames = true;
+    } else if (name == "--keep-guids") {
+      args.NoValue();
+      options.keepGuids = true;
+    } else if (name == "--check") {
+      args.NoValue();
+      options.check = true;
+    } else if (name == "--component-group") {
+      args.NoValue();
+      options.componentGroups = true;
+    } else if (name == "--exclude") {
+      options.exclusions.push_back(args.Value());
     } else if (name == "--project") {
       options.project = args.Value();
       haveProject = true;
@@ -158,5 +187,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
   Check(haveSource || !options.folders.empty(), "the option --source (or --folder) is missing");
   Check(!haveSource || !options.source.empty(), "the option --source needs a folder");
   Check(!options.commandTemplate.empty(), "the option --template needs a command");
+  for (const std::string& pattern : options.exclusions)
+    Check(pattern.find_first_not_of('/') != std::string::npos, "the option --exclude needs a pattern");
   return options;
 }

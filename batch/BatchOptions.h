@@ -16,6 +16,10 @@ struct TBatchOptions {
   std::string commandTemplate{QuotedTallowTemplate};
   std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
   std::size_t jobs = 0;               // --jobs: folders harvested at once (ParseBatchOptions: the processors)
+  bool keepGuids = false;             // --keep-guids
+  bool check = false;                 // --check: compare, write nothing
+  bool componentGroups = false;       // --component-group
+  std::vector<std::string> exclusions;  // --exclude PATTERN
 };
 
 // Exit codes; each failure also prints one line on standard error.
@@ -28,6 +32,7 @@ enum TBatchExit : int {
   exHarvester = 5,         // the harvester cannot be started, or failed for a folder
   exFragmentWrite = 6,     // a fragment file cannot be written
   exFragmentClash = 7,     // two folders give the same fragment file or ids, or one would replace a source
+  exWouldChange = 8,       // --check: a fragment would change
   exInterrupted = 128,     // plus the number of the signal that stopped the run
 };
 

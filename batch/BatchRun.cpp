@@ -118,7 +118,7 @@ class FolderJob {
     } unpublish{*this};
     queue.RunUntil([&] { return finished; });
     if (!startError.empty()) throw TBatchFailure{exHarvester, "cannot start the harvester: " + startError};
-    folder_->End(status);
+    folder_->End(status, guids);
   }
 
   void Stop() {
@@ -292,8 +292,15 @@ std::unique_ptr<THarvestFolder> PrepareFolder(THarvestRun& run, const std::strin
 class BatchHarvest {
  public:
   BatchHarvest(const TBatchOptions& options, platform::InterruptWatch& interrupts)
-      : options_(options), interrupts_(interrupts), run_(componentRefs_, THarvestRun::TWrite::kStaged) {
-    run_.Start(options.includeUi, options.wholeNames);
+      : options_(options),
+        interrupts_(interrupts),
+        run_(componentRefs_, options.check ? THarvestRun::TWrite::kCheck : THarvestRun::TWrite::kStaged) {
+    THarvestOptions harvest;
+    harvest.WholeNames = options.wholeNames;
+    harvest.KeepGuids = options.keepGuids;
+    harvest.ComponentGroups = options.componentGroups;
+    harvest.Exclusions = options.exclusions;
+    run_.Start(options.includeUi, harvest);
     // An interrupt wakes the wait for the folders under way.
     interrupts_.SetHandler([this] {
       { std::lock_guard lock(signal_.mutex); }
@@ -345,6 +352,7 @@ class BatchHarvest {
   // interrupt that comes once the renames have begun lets them finish.
   void Finish() {
     ThrowIfInterrupted(interrupts_);
+    if (options_.check) return FinishCheck();
     try {
       run_.Commit();
     } catch (const EFragmentWrite& e) {
@@ -352,10 +360,27 @@ class BatchHarvest {
     }
     progress_.Clear();
     PrintLines(run_.Summary(options_.project));
-    std::fputs((ReplaceAll(CompletionMessage(componentRefs_.size()), "\r\n", "\n") + "\n").c_str(), stderr);
+    const std::string message = CompletionMessage(componentRefs_.size(), options_.keepGuids);
+    std::fputs((ReplaceAll(message, "\r\n", "\n") + "\n").c_str(), stderr);
   }
 
  private:
+  // Nothing was written: the differences on standard output, exWouldChange when there are any.
+  void FinishCheck() {
+    progress_.Clear();
+    std::size_t changed = 0;
+    for (const TFragmentCheck& check : run_.Checks()) {
+      const std::vector<std::string> lines = CheckReportLines(check);
+      PrintLines(lines);
+      changed += !lines.empty();
+    }
+    const std::size_t count = run_.Checks().size();
+    if (changed > 0)
+      throw TBatchFailure{exWouldChange, std::to_string(changed) + " of " + std::to_string(count) +
+                                             " fragment files would change; nothing was written"};
+    std::fprintf(stderr, "%zu fragment files checked: none would change.\n", count);
+  }
+
   void Complete(FolderJob& job) {
     try {
       job.Rethrow();
@@ -380,8 +405,9 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   platform::InterruptWatch interrupts;  // before the runner starts any thread
   const TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
-  // What a run that was killed left staged beside the project (never a live run's).
-  platform::RemoveStagingLeftovers(ProjectFolder(options.project));
+  // What a run that was killed left staged beside the project (never a live run's); a
+  // check leaves the folder as it is.
+  if (!options.check) platform::RemoveStagingLeftovers(ProjectFolder(options.project));
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
   BatchHarvest harvest(options, interrupts);
   harvest.Run(folders);

@@ -139,6 +139,29 @@ platform::StagedFile TFragmentWriter::Finish() {
   return std::move(file_);
 }
 
+std::string DecodeFragment(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t asciiEnd = std::find_if(bytes.begin() + i, bytes.end(), [](char c) {
+                                   return static_cast<unsigned char>(c) >= 0x80;
+                                 }) - bytes.begin();
+    text.append(bytes.substr(i, asciiEnd - i));
+    if (asciiEnd == bytes.size()) break;
+    const unsigned char b = static_cast<unsigned char>(bytes[asciiEnd]);
+    const char32_t c = b < 0xA0 && Cp1252High[b - 0x80] != 0 ? Cp1252High[b - 0x80] : b;
+    if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (c & 0x3F));
+    i = asciiEnd + 1;
+  }
+  return text;
+}
+
 platform::StagedFile StageFragmentFile(const std::string& path, const std::vector<std::string>& lines) {
   try {
     platform::StagedFile file(path);

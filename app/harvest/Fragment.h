@@ -18,6 +18,10 @@ std::string EncodeFragment(const std::vector<std::string>& lines);
 // Appends the bytes of one fragment line to bytes (as EncodeFragment encodes each line).
 void AppendFragmentLine(std::string& bytes, std::string_view line);
 
+// The UTF-8 text of a fragment file's windows-1252 bytes; the five bytes that windows-1252
+// leaves unassigned stand for the characters of the same number, as Windows reads them.
+std::string DecodeFragment(std::string_view bytes);
+
 // A fragment file that could not be written; what() names the file and the system's reason.
 class EFragmentWrite : public std::runtime_error {
  public:

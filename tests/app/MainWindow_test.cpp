@@ -179,25 +179,32 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   };
   for (const auto& [control, hint] : hints) EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
-  // The menu: File > Use Whole Folder Names (not ticked), a separator line, Stop Harvest
-  // (Escape, disabled while no run is under way), Exit; Help > Read Me, a separator line,
-  // About.
+  // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Write Component Groups
+  // (none ticked), a separator line, Stop Harvest (Escape, disabled while no run is under
+  // way), Exit; Help > Read Me, a separator line, About.
   TMenuItem* bar = w.MainMenu1->Items();
   ASSERT_EQ(bar->Count(), 2);
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 4);
+  ASSERT_EQ(w.File1->Count(), 6);
   EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
   EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use Whole Folder Names");
   EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
   EXPECT_FALSE(w.WholeFolderNames1->Checked());
-  EXPECT_TRUE(w.File1->Items(1)->Action()->isSeparator());
-  EXPECT_EQ(w.File1->Items(2), w.StopHarvest1);
+  EXPECT_EQ(w.File1->Items(1), w.KeepComponentGUIDs1);
+  EXPECT_EQ(w.KeepComponentGUIDs1->Caption(), "Keep Component GUIDs");
+  EXPECT_TRUE(w.KeepComponentGUIDs1->AutoCheck());
+  EXPECT_EQ(w.File1->Items(2), w.WriteComponentGroups1);
+  EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component Groups");
+  EXPECT_TRUE(w.WriteComponentGroups1->AutoCheck());
+  EXPECT_TRUE(w.File1->Items(3)->Action()->isSeparator());
+  EXPECT_EQ(w.File1->Items(4), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_EQ(w.File1->Items(3)->Caption(), "E&xit");
+  EXPECT_EQ(w.File1->Items(5), w.Exit1);
+  EXPECT_EQ(w.Exit1->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
   EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");
@@ -321,6 +328,44 @@ TEST_F(MainWindowTest, WholeFolderNamesIsStoredAsTheTickIs) {
     ASSERT_TRUE(registry.OpenKey(std::string(FormKey) + "\\Setting", false));
     EXPECT_EQ(registry.ReadString("WholeFolderNames"), expected);
     EXPECT_EQ(window->WholeFolderNames1->Checked(), std::string(expected) == "Yes");
+  }
+}
+
+// The File menu's check items start unticked, tick and untick as the user chooses them,
+// and are kept as "KeepGuids" and "ComponentGroups", ticked again only by the exact "Yes".
+TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
+  TQuarnelForm& w = Start();
+  EXPECT_FALSE(w.KeepComponentGUIDs1->Checked());
+  EXPECT_FALSE(w.WriteComponentGroups1->Checked());
+  ChooseMenu({"&File", "Keep Component GUIDs"});
+  EXPECT_TRUE(w.KeepComponentGUIDs1->Checked());
+  EXPECT_TRUE(w.KeepComponentGUIDs1->Action()->isChecked());
+  EXPECT_FALSE(w.WriteComponentGroups1->Checked());
+  Restart();
+  EXPECT_TRUE(window->KeepComponentGUIDs1->Checked());
+  EXPECT_FALSE(window->WriteComponentGroups1->Checked());
+  platform::RegistryStore registry;
+  registry.OpenKey(std::string(FormKey) + "\\Setting", false);
+  EXPECT_EQ(registry.ReadString("KeepGuids"), "Yes");
+  EXPECT_EQ(registry.ReadString("ComponentGroups"), "No");
+
+  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ChooseMenu({"&File", "Write Component Groups"});
+  Restart();
+  EXPECT_FALSE(window->KeepComponentGUIDs1->Checked());
+  EXPECT_TRUE(window->WriteComponentGroups1->Checked());
+  registry.OpenKey(std::string(FormKey) + "\\Setting", false);
+  EXPECT_EQ(registry.ReadString("KeepGuids"), "No");
+  EXPECT_EQ(registry.ReadString("ComponentGroups"), "Yes");
+  window.reset();
+
+  for (const auto& [stored, ticked] :
+       std::vector<std::pair<std::string, bool>>{{"Yes", true}, {"yes", false}, {"Yes ", false}, {"", false}}) {
+    Store({{"KeepGuids", stored}, {"ComponentGroups", stored}});
+    TQuarnelForm& started = Start();
+    EXPECT_EQ(started.KeepComponentGUIDs1->Checked(), ticked) << '"' << stored << '"';
+    EXPECT_EQ(started.WriteComponentGroups1->Checked(), ticked) << '"' << stored << '"';
+    window.reset();
   }
 }
 

@@ -255,7 +255,9 @@ class HarvestRunOver : public testing::Test {
                const std::string& prefix = "fragment_") {
     run.BeginFolder(folder, projectFile, prefix, std::string(QuotedTallowTemplate));
     std::vector<std::string> lines{"<?xml?>"};
-    for (const std::string& line : output) lines.push_back(run.Line(line, Counter));
+    const TGuidTextSource guids = Counter;
+    for (const std::string& line : output) run.Line(line, guids, lines);
+    run.FinishLines(guids, lines);
     return run.EndFolder(status, lines);
   }
 
@@ -357,12 +359,17 @@ TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
 
 TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
   for (const bool wholeNames : {false, true}) {
-    run.Start(false, wholeNames);
+    THarvestOptions options;
+    options.WholeNames = wholeNames;
+    run.Start(false, options);
     run.BeginFolder(project + "/Src/libglib2.0-bin", projectFile, "fragment_", std::string(QuotedTallowTemplate));
     EXPECT_EQ(run.BaseName(), wholeNames ? "libglib2.0-bin" : "libglib2");
     EXPECT_EQ(run.IdName(), wholeNames ? "libglib2_0_bin" : "libglib2");
     EXPECT_EQ(run.FragmentFile(), project + (wholeNames ? "/fragment_libglib2.0-bin.wxs" : "/fragment_libglib2.wxs"));
-    const std::string line = run.Line("<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", Counter);
+    std::vector<std::string> lines;
+    run.Line("<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", TGuidTextSource(Counter), lines);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
     EXPECT_TRUE(line.starts_with(wholeNames ? "<Component Id=\"libglib2_0_bin_component0\" "
                                             : "<Component Id=\"libglib2_component0\" ")) << line;
     if (wholeNames) {

@@ -102,7 +102,8 @@ class UnstatableNames : public testing::Test {
     run.Start(false);
     run.BeginFolder("/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"");
     std::vector<std::string> fragment;
-    for (const std::string& line : lines) fragment.push_back(run.Line(line, [] { return std::string("{G}"); }));
+    const TGuidTextSource guids = [] { return std::string("{G}"); };
+    for (const std::string& line : lines) run.Line(line, guids, fragment);
     EXPECT_FALSE(run.EndFolder({}, fragment));
     EXPECT_TRUE(refs.empty());
     return run.Failures().empty() ? THarvestFailure{} : run.Failures().back();

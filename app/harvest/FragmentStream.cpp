@@ -1,0 +1,505 @@
+#include "app/harvest/FragmentStream.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/harvest/Fragment.h"
+#include "app/harvest/Xml.h"
+
+namespace {
+
+constexpr std::string_view GuidPlaceholder = "Guid=\"PUT-GUID-HERE\"";
+constexpr std::size_t GuidValueOffset = 6;  // after Guid="
+constexpr std::size_t PlaceholderValueLength = 13;
+
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string_view LeadingBlanks(std::string_view text) {
+  return text.substr(0, std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
+std::size_t Utf8Length(char lead) {
+  const auto b = static_cast<unsigned char>(lead);
+  return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// "*" and "?" (one character) within one folded name.
+bool NameMatches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += Utf8Length(name[n]);
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      starN += Utf8Length(name[starN]);
+      n = starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size() && n == name.size();
+}
+
+bool PathMatches(const std::vector<std::string>& pattern, const std::vector<std::string_view>& names) {
+  // reach[j]: the pattern's names so far match the path's first j names.
+  constexpr std::size_t Small = 64;
+  std::array<char, Small + 1> smallA{}, smallB{};
+  std::vector<char> largeA, largeB;
+  const std::size_t n = names.size();
+  char* reach = smallA.data();
+  char* next = smallB.data();
+  if (n >= Small) {
+    largeA.assign(n + 1, 0);
+    largeB.assign(n + 1, 0);
+    reach = largeA.data();
+    next = largeB.data();
+  }
+  std::fill(reach, reach + n + 1, 0);
+  reach[0] = 1;
+  for (const std::string& part : pattern) {
+    if (part == "**") {
+      char any = 0;
+      for (std::size_t j = 0; j <= n; ++j) next[j] = any = static_cast<char>(any | reach[j]);
+    } else {
+      next[0] = 0;
+      for (std::size_t j = 0; j < n; ++j) next[j + 1] = reach[j] && NameMatches(part, names[j]);
+    }
+    std::swap(reach, next);
+  }
+  return reach[n] != 0;
+}
+
+// The value of an attribute, unescaped; "" when absent.
+std::string AttributeText(std::string_view tag, std::string_view name, bool& found) {
+  const std::string_view raw = TagAttribute(tag, name, found);
+  return raw.find_first_of("&$") == std::string_view::npos ? std::string(raw) : XmlUnescaped(raw);
+}
+
+// The name a Directory or File element gives its folder or file: LongName, else Name.
+std::string ElementName(std::string_view tag) {
+  bool found = false;
+  std::string name = AttributeText(tag, "LongName", found);
+  if (!found) name = AttributeText(tag, "Name", found);
+  return name;
+}
+
+// Reads an earlier fragment: the keys and GUIDs of its components, its install paths.
+class EarlierReader {
+ public:
+  EarlierReader(TEarlierFragment& result, bool paths) : result_(result), paths_(paths) {}
+
+  void StartTagOpened(TElement, std::size_t) {}
+  void TagPart(TElement, std::size_t, std::size_t) {}
+  void EndTag(TElement element, std::size_t, std::size_t) {
+    if (element == TElement::kDirectory || element == TElement::kDirectoryRef) tree_.Close();
+  }
+  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
+    switch (element) {
+      case TElement::kFragment: result_.IsFragment = true; break;
+      case TElement::kDirectoryRef:
+        if (!selfClosing) tree_.OpenRef();
+        break;
+      case TElement::kDirectory: {
+        const std::string name = ElementName(tag);
+        if (paths_) result_.Paths.push_back(tree_.PathOf(name, true));
+        if (!selfClosing) tree_.OpenDirectory(name);
+        break;
+      }
+      case TElement::kComponent: {
+        tree_.NextComponentKey(key_);
+        bool found = false;
+        const std::string_view guid = TagAttribute(tag, "Guid", found);
+        result_.Guids.emplace(key_, IsGuidText(guid) ? std::string(guid) : std::string());
+        tree_.CountComponent();
+        break;
+      }
+      case TElement::kFile:
+        if (paths_) {
+          std::string name = ElementName(tag);
+          if (name.empty()) {
+            bool found = false;
+            const std::string source = AttributeText(tag, "Source", found);
+            name = source.substr(source.find_last_of("\\/") + 1);
+          }
+          result_.Paths.push_back(tree_.PathOf(name, false));
+        }
+        break;
+      case TElement::kOther: break;
+    }
+  }
+
+ private:
+  TEarlierFragment& result_;
+  bool paths_;
+  TFragmentStream::TTree tree_;
+  std::string key_;
+};
+
+}  // namespace
+
+// ---- patterns
+
+TExcludePatterns::TExcludePatterns(const std::vector<std::string>& patterns) {
+  for (const std::string& pattern : patterns) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (from <= pattern.size()) {
+      const std::size_t slash = std::min(pattern.find('/', from), pattern.size());
+      if (slash > from) {
+        std::string name;
+        AppendFoldedName(name, std::string_view(pattern).substr(from, slash - from));
+        names.push_back(std::move(name));
+      }
+      from = slash + 1;
+    }
+    if (!names.empty()) patterns_.push_back(std::move(names));
+  }
+}
+
+bool TExcludePatterns::Matches(const std::vector<std::string_view>& foldedNames) const {
+  for (const std::vector<std::string>& pattern : patterns_)
+    if (PathMatches(pattern, foldedNames)) return true;
+  return false;
+}
+
+bool TExcludePatterns::Matches(std::string_view relativePath) const {
+  std::vector<std::string> folded;
+  std::size_t from = 0;
+  while (from <= relativePath.size()) {
+    const std::size_t slash = std::min(relativePath.find('/', from), relativePath.size());
+    if (slash > from) {
+      folded.emplace_back();
+      AppendFoldedName(folded.back(), relativePath.substr(from, slash - from));
+    }
+    from = slash + 1;
+  }
+  const std::vector<std::string_view> names(folded.begin(), folded.end());
+  return Matches(names);
+}
+
+// ---- the tree
+
+TFragmentStream::TTree::TTree() { frames_.push_back({0, 0, 0, 0, 0}); }
+
+void TFragmentStream::TTree::OpenRef() { frames_.push_back({key_.size(), shown_.size(), key_.size(), shown_.size(), 0}); }
+
+void TFragmentStream::TTree::OpenDirectory(std::string_view name) {
+  const Frame& parent = frames_.back();
+  frames_.push_back({key_.size(), shown_.size(), parent.base, parent.shownBase, parent.depth + 1});
+  key_ += '\\';
+  AppendFoldedName(key_, name);
+  if (!name.empty()) shown_.append(1, '\\').append(name);
+}
+
+void TFragmentStream::TTree::Close() {
+  if (frames_.size() == 1) return;
+  key_.resize(frames_.back().keyLength);
+  shown_.resize(frames_.back().shownLength);
+  frames_.pop_back();
+}
+
+void TFragmentStream::TTree::NextComponentKey(std::string& key) const {
+  const Frame& frame = frames_.back();
+  key.assign(key_, frame.base).append(1, '\n').append(std::to_string(frame.components));
+}
+
+TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, bool folder) const {
+  const Frame& frame = frames_.back();
+  TInstallPath path;
+  path.Key.assign(key_, frame.base).append(1, '\\');
+  AppendFoldedName(path.Key, name);
+  path.Shown.assign(shown_, frame.shownBase).append(1, '\\').append(name);
+  path.Shown.erase(0, 1);
+  if (folder) {
+    path.Key += '\\';
+    path.Shown += '\\';
+  }
+  path.Key.erase(0, 1);
+  return path;
+}
+
+void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names) const {
+  names.clear();
+  const std::string_view key = key_;
+  for (std::size_t i = 1; i < frames_.size(); ++i) {
+    const Frame& frame = frames_[i];
+    if (frame.base != frames_.back().base || frame.depth < 2) continue;
+    const std::size_t start = frame.keyLength + 1;
+    const std::size_t end = i + 1 < frames_.size() ? frames_[i + 1].keyLength : key.size();
+    if (end > start) names.push_back(key.substr(start, end - start));
+  }
+}
+
+// ---- the earlier fragment
+
+TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
+  TEarlierFragment result;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return result;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return result;
+  result.Exists = true;
+  const std::string text = DecodeFragment(bytes);
+  TMarkupScanner scanner;
+  EarlierReader reader(result, forCheck);
+  scanner.Scan(text, reader);
+  if (!result.IsFragment) {
+    result.Guids.clear();
+    result.Paths.clear();
+  }
+  if (forCheck) result.Bytes = std::move(bytes);
+  return result;
+}
+
+// ---- the stream
+
+TFragmentStream::TFragmentStream(const TStreamChoices& choices, const TEarlierFragment* earlier,
+                                 const std::vector<std::string>& componentRefs)
+    : choices_(choices),
+      earlier_(earlier && earlier->IsFragment ? earlier : nullptr),
+      componentRefs_(componentRefs),
+      refsAtStart_(componentRefs.size()),
+      excluding_(choices.Exclusions && !choices.Exclusions->Empty()) {}
+
+bool TFragmentStream::Follows() const {
+  return choices_.KeepGuids || excluding_ || !choices_.ComponentGroupId.empty() || choices_.CollectPaths;
+}
+
+std::size_t TFragmentStream::GoneComponents() const { return earlier_ ? earlier_->Guids.size() - matched_.size() : 0; }
+
+void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out) {
+  rewrite_ = &rewrite;
+  out_ = &out;
+  if (!Follows()) {
+    out.push_back(rewrite(line));
+    return;
+  }
+  raw_ = line;
+  copied_ = 0;
+  scanner_.Scan(line, *this);
+  CopyTo(line.size());
+  if (holding_)
+    hold_ += '\n';
+  else
+    EndOutputLine();
+  raw_ = {};
+}
+
+void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::string>& out) {
+  rewrite_ = &rewrite;
+  out_ = &out;
+  if (holding_) {
+    holding_ = false;
+    if (!hold_.empty() && hold_.back() == '\n') hold_.pop_back();
+    line_ += hold_;
+    hold_.clear();
+    EndOutputLine();
+  }
+  if (inComponent_) EndComponent(copied_);
+}
+
+void TFragmentStream::CopyTo(std::size_t at) {
+  if (at <= copied_) return;
+  const std::string_view part = raw_.substr(copied_, at - copied_);
+  if (cuttingFile_)
+    lineCut_ = true;
+  else if (holding_)
+    hold_.append(part);
+  else
+    line_.append(part);
+  copied_ = at;
+}
+
+void TFragmentStream::EndOutputLine() {
+  if (!(lineCut_ && IsBlankText(line_))) {
+    if (buffering_)
+      buffer_.push_back(line_);
+    else
+      Emit(line_);
+  }
+  line_.clear();
+  lineCut_ = false;
+}
+
+void TFragmentStream::Emit(const std::string& line) { out_->push_back((*rewrite_)(line)); }
+
+void TFragmentStream::LetComponentGo() {
+  buffering_ = false;
+  for (const std::string& line : buffer_) Emit(line);
+  buffer_.clear();
+}
+
+void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
+  if (element == TElement::kComponent) {
+    CopyTo(at);
+    if (inComponent_) EndComponent(at);  // a component that was never closed
+    if (excluding_ && !IsBlankText(line_)) EndOutputLine();  // the component begins a line of its own
+    inComponent_ = true;
+    buffering_ = excluding_;
+    keptFiles_ = excludedFiles_ = 0;
+    placeholder_ = guidKept_ = false;
+    tree_.NextComponentKey(componentKey_);
+    componentGuid_.clear();
+    if (choices_.KeepGuids && earlier_) {
+      const auto it = earlier_->Guids.find(componentKey_);
+      if (it != earlier_->Guids.end()) componentGuid_ = it->second;
+    }
+  } else if (element == TElement::kFile && excluding_ && !cuttingFile_) {
+    CopyTo(at);
+    holding_ = true;
+    hold_.clear();
+  }
+}
+
+void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to) {
+  if (element != TElement::kComponent || !choices_.KeepGuids || placeholder_) return;
+  const std::size_t at = raw_.substr(0, to).find(GuidPlaceholder, from);
+  if (at == std::string_view::npos) return;
+  placeholder_ = true;
+  if (componentGuid_.empty()) return;  // the rewriting gives it a new GUID
+  CopyTo(at + GuidValueOffset);
+  line_ += componentGuid_;
+  copied_ = at + GuidValueOffset + PlaceholderValueLength;
+  guidKept_ = true;
+}
+
+std::string TFragmentStream::FileName(std::string_view tag) const {
+  std::string name = ElementName(tag);
+  if (name.empty()) {
+    bool found = false;
+    const std::string source = AttributeText(tag, "Source", found);
+    name = source.substr(source.find_last_of("\\/") + 1);
+  }
+  return name;
+}
+
+void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+  switch (element) {
+    case TElement::kDirectoryRef:
+      if (!selfClosing) tree_.OpenRef();
+      break;
+    case TElement::kDirectory: {
+      const std::string name = ElementName(tag);
+      if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, true));
+      if (!selfClosing) tree_.OpenDirectory(name);
+      break;
+    }
+    case TElement::kComponent:
+      if (selfClosing) EndComponent(end);
+      break;
+    case TElement::kFile: {
+      if (cuttingFile_) break;  // a File inside an excluded one
+      const bool needName = excluding_ || choices_.CollectPaths;
+      const std::string name = needName ? FileName(tag) : std::string();
+      bool excluded = false;
+      if (excluding_) {
+        tree_.RelativeNames(names_);
+        folded_.clear();
+        AppendFoldedName(folded_, name);
+        names_.push_back(folded_);
+        excluded = choices_.Exclusions->Matches(names_);
+      }
+      if (holding_) {
+        holding_ = false;
+        if (excluded) {
+          copied_ = end;
+          lineCut_ = true;
+          cuttingFile_ = !selfClosing;
+        } else {
+          // The held text goes out as it stood, its line breaks included.
+          std::size_t from = 0;
+          for (std::size_t nl; (nl = hold_.find('\n', from)) != std::string::npos; from = nl + 1) {
+            line_.append(hold_, from, nl - from);
+            EndOutputLine();
+          }
+          line_.append(hold_, from);
+          CopyTo(end);
+        }
+        hold_.clear();
+      }
+      if (excluded) {
+        ++excludedFiles_;
+        break;
+      }
+      ++keptFiles_;
+      if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, false));
+      if (buffering_) LetComponentGo();  // a file stays, and so does its component
+      break;
+    }
+    case TElement::kFragment:
+    case TElement::kOther: break;
+  }
+}
+
+void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t end) {
+  switch (element) {
+    case TElement::kDirectory:
+    case TElement::kDirectoryRef: tree_.Close(); break;
+    case TElement::kFile:
+      if (cuttingFile_) {
+        cuttingFile_ = false;
+        copied_ = end;
+        lineCut_ = true;
+      }
+      break;
+    case TElement::kComponent: EndComponent(end); break;
+    case TElement::kFragment:
+      if (!choices_.ComponentGroupId.empty() && !groupWritten_) {
+        CopyTo(begin);
+        if (inComponent_) EndComponent(begin);
+        if (!IsBlankText(line_)) EndOutputLine();  // the group goes on lines of its own
+        WriteComponentGroup();
+      }
+      break;
+    case TElement::kOther: break;
+  }
+}
+
+void TFragmentStream::EndComponent(std::size_t end) {
+  if (!inComponent_) return;
+  inComponent_ = false;
+  if (buffering_ && keptFiles_ == 0 && excludedFiles_ > 0) {
+    // Every file was left out: so is the component, with its lines.
+    buffering_ = false;
+    buffer_.clear();
+    line_.clear();
+    copied_ = std::max(copied_, end);
+    lineCut_ = true;
+    return;
+  }
+  if (buffering_) {
+    CopyTo(end);
+    LetComponentGo();
+  }
+  tree_.CountComponent();
+  if (earlier_ && earlier_->Guids.count(componentKey_)) matched_.insert(componentKey_);
+  if (placeholder_) ++(guidKept_ ? kept_ : new_);
+}
+
+void TFragmentStream::WriteComponentGroup() {
+  groupWritten_ = true;
+  const std::string indent = std::string(LeadingBlanks(line_)) + "    ";
+  const std::string& id = choices_.ComponentGroupId;
+  if (componentRefs_.size() == refsAtStart_) {
+    out_->push_back(indent + "<ComponentGroup Id=\"" + id + "\" />");
+    return;
+  }
+  out_->push_back(indent + "<ComponentGroup Id=\"" + id + "\">");
+  for (std::size_t i = refsAtStart_; i < componentRefs_.size(); ++i) {
+    const std::string& ref = componentRefs_[i];
+    out_->push_back(indent + "    " + ref.substr(LeadingBlanks(ref).size()));
+  }
+  out_->push_back(indent + "</ComponentGroup>");
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The way from a folder's harvester output to its fragment, line by line: it follows the
+// tree of DirectoryRef, Directory, Component and File elements across lines, gives the
+// components found in the folder's earlier fragment their GUIDs again, leaves out excluded
+// files (and a component left without a file), adds the folder's ComponentGroup, and notes
+// the paths the fragment installs.
+//
+// A component's key is its install path, the Name (or LongName) values of the Directory
+// elements around it below the DirectoryRef, compared without regard to case, and its
+// ordinal among the components of that directory.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/harvest/Markup.h"
+
+// One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
+using TLineRewrite = std::function<std::string(std::string_view)>;
+
+// Patterns of the files a harvest leaves out, matched against a file's path relative to the
+// harvested folder: "/" separates folders, "*" and "?" match within one name, a name "**"
+// matches any number of folders; letters compare as AppendFoldedName folds them. Empty
+// names (a leading, doubled or trailing "/") are ignored.
+class TExcludePatterns {
+ public:
+  TExcludePatterns() = default;
+  explicit TExcludePatterns(const std::vector<std::string>& patterns);
+
+  bool Empty() const { return patterns_.empty(); }
+  // The path as its names from the harvested folder down, each folded.
+  bool Matches(const std::vector<std::string_view>& foldedNames) const;
+  // The path with "/" between its names, as written.
+  bool Matches(std::string_view relativePath) const;
+
+ private:
+  std::vector<std::vector<std::string>> patterns_;
+};
+
+// A path that a fragment installs, below its DirectoryRef, names joined with "\"; a folder's
+// path ends in "\".
+struct TInstallPath {
+  std::string Key;    // folded, for comparing
+  std::string Shown;  // as the fragment names it
+};
+
+// What stands in a folder's fragment file before the harvest replaces it.
+struct TEarlierFragment {
+  bool Exists = false;      // a file stands there
+  bool IsFragment = false;  // it holds a <Fragment>; otherwise nothing below is filled in
+  std::string Bytes;        // its contents (for a check)
+  std::unordered_map<std::string, std::string> Guids;  // component key: its GUID text, "" when it has none
+  std::vector<TInstallPath> Paths;                      // the files and folders (for a check)
+};
+
+// Reads the fragment file at path; a missing or unreadable file gives Exists false. The
+// bytes and paths are kept only forCheck.
+TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck);
+
+// What the stream does beyond the rewriting.
+struct TStreamChoices {
+  bool KeepGuids = false;                        // components of the earlier fragment keep their GUIDs
+  const TExcludePatterns* Exclusions = nullptr;  // files to leave out
+  std::string ComponentGroupId;                  // "": no ComponentGroup
+  bool CollectPaths = false;                     // note the install paths (for a check)
+};
+
+class TFragmentStream {
+ public:
+  // componentRefs is where the rewriting records the ComponentRef lines: those recorded
+  // from now on make the ComponentGroup. earlier may be null.
+  TFragmentStream(const TStreamChoices& choices, const TEarlierFragment* earlier,
+                  const std::vector<std::string>& componentRefs);
+
+  // Appends to out the fragment lines that one complete output line gives: usually the line
+  // rewritten; nothing while a component is held back until it shows a file that stays, or
+  // when everything on the line was left out; several when a held component is let go or
+  // the ComponentGroup goes in. Every line but the group's goes through rewrite.
+  void Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out);
+  // The output has ended: what is still held back goes out as it stands.
+  void Finish(const TLineRewrite& rewrite, std::vector<std::string>& out);
+
+  // Components given their earlier GUID, and given a new one (with KeepGuids).
+  std::size_t KeptGuids() const { return kept_; }
+  std::size_t NewGuids() const { return new_; }
+  // Components of the earlier fragment that no component of this one matched.
+  std::size_t GoneComponents() const;
+  bool WroteComponentGroup() const { return groupWritten_; }
+  // The files and folders the fragment installs (with CollectPaths).
+  const std::vector<TInstallPath>& Paths() const { return paths_; }
+
+  // True when the stream does more than rewrite each line (some choice is on).
+  bool Follows() const;
+
+  // The scanner's handler.
+  void StartTagOpened(TElement element, std::size_t at);
+  void TagPart(TElement element, std::size_t from, std::size_t to);
+  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
+  void EndTag(TElement element, std::size_t begin, std::size_t end);
+
+  // The tree of open directories.
+  class TTree {
+   public:
+    TTree();
+    void OpenRef();
+    void OpenDirectory(std::string_view name);
+    void Close();
+    // The key of the next component of the innermost directory.
+    void NextComponentKey(std::string& key) const;
+    void CountComponent() { ++frames_.back().components; }
+    // The install path of a file or folder named name in the innermost directory.
+    TInstallPath PathOf(std::string_view name, bool folder) const;
+    // The folded names below the harvested folder (the first directory below the
+    // DirectoryRef) down to the innermost directory.
+    void RelativeNames(std::vector<std::string_view>& names) const;
+
+   private:
+    struct Frame {
+      std::size_t keyLength, shownLength;  // of key_ and shown_ before this directory's name
+      std::size_t base, shownBase;         // where the paths of the innermost DirectoryRef begin
+      std::size_t depth;                   // directories below that DirectoryRef, this one counted
+      unsigned components = 0;
+    };
+    std::string key_, shown_;  // "\" and the name of each open directory, folded and as written
+    std::vector<Frame> frames_;
+  };
+
+ private:
+  void CopyTo(std::size_t at);
+  void EndOutputLine();
+  void Emit(const std::string& line);
+  void LetComponentGo();
+  void EndComponent(std::size_t end);
+  void WriteComponentGroup();
+  std::string FileName(std::string_view tag) const;
+
+  TStreamChoices choices_;
+  const TEarlierFragment* earlier_;
+  const std::vector<std::string>& componentRefs_;
+  const std::size_t refsAtStart_;
+  bool excluding_ = false;
+
+  TMarkupScanner scanner_;
+  TTree tree_;
+
+  // The line under way.
+  std::string_view raw_;
+  std::size_t copied_ = 0;  // raw_ is taken up to here
+  const TLineRewrite* rewrite_ = nullptr;
+  std::vector<std::string>* out_ = nullptr;
+  std::string line_;        // the output line being made
+  bool lineCut_ = false;    // something of it was left out
+
+  bool holding_ = false;    // a File start tag is held back until its attributes are known
+  std::string hold_;        // its text, "\n" between its lines
+  bool cuttingFile_ = false;  // inside an excluded File element
+
+  bool inComponent_ = false;
+  bool buffering_ = false;    // the component's lines are held back
+  std::vector<std::string> buffer_;
+  std::size_t keptFiles_ = 0, excludedFiles_ = 0;
+  std::string componentKey_, componentGuid_;
+  bool placeholder_ = false;  // the component's tag held the GUID placeholder
+  bool guidKept_ = false;
+
+  bool groupWritten_ = false;
+  std::size_t kept_ = 0, new_ = 0;
+  std::unordered_set<std::string> matched_;  // earlier components matched
+  std::vector<TInstallPath> paths_;
+  std::vector<std::string_view> names_;  // scratch for the relative path
+  std::string folded_;
+};

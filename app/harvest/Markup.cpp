@@ -1,0 +1,168 @@
+#include "app/harvest/Markup.h"
+
+#include <cstdint>
+
+namespace {
+
+using markup_detail::IsBlank;
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Pairs of letters, the upper case first (even) or second (odd) in the range.
+char32_t PairedUpper(char32_t c, bool upperIsEven) {
+  const bool even = (c & 1) == 0;
+  return even == upperIsEven ? c : c - 1;
+}
+
+char32_t UpperLetter(char32_t c) {
+  if (c == 0xB5) return 0x39C;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137 && c != 0x131) return PairedUpper(c, true);
+  if (c >= 0x139 && c <= 0x148) return PairedUpper(c, false);
+  if (c >= 0x14A && c <= 0x177) return PairedUpper(c, true);
+  if (c >= 0x179 && c <= 0x17E) return PairedUpper(c, false);
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3C2) return 0x3A3;
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return c - 0x20;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+    return PairedUpper(c, true);
+  if (c >= 0x4C1 && c <= 0x4CE) return PairedUpper(c, false);
+  if (c == 0x4CF) return 0x4C0;
+  return c;
+}
+
+// The length of the valid UTF-8 sequence at text[i] and its character; 0 when not valid.
+std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+TElement TMarkupScanner::ElementOf(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  switch (name.size()) {
+    case 4: return name == "File" ? TElement::kFile : TElement::kOther;
+    case 8: return name == "Fragment" ? TElement::kFragment : TElement::kOther;
+    case 9:
+      return name == "Directory" ? TElement::kDirectory : name == "Component" ? TElement::kComponent : TElement::kOther;
+    case 12: return name == "DirectoryRef" ? TElement::kDirectoryRef : TElement::kOther;
+    default: return TElement::kOther;
+  }
+}
+
+void TMarkupScanner::Reset() {
+  state_ = TState::kText;
+  endTag_ = false;
+  element_ = TElement::kOther;
+  name_.clear();
+  head_.clear();
+  tagText_.clear();
+  quote_ = 0;
+  last_ = 0;
+  run_ = 0;
+}
+
+std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found) {
+  found = false;
+  std::size_t i = tag.starts_with('<') ? 1 : 0;
+  while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>' && tag[i] != '/') ++i;
+  const auto skipBlanks = [&] {
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+  };
+  while (i < tag.size()) {
+    skipBlanks();
+    if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') {
+      ++i;
+      continue;
+    }
+    const std::size_t nameStart = i;
+    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/') ++i;
+    const std::string_view attribute = tag.substr(nameStart, i - nameStart);
+    skipBlanks();
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    skipBlanks();
+    if (i >= tag.size()) break;
+    std::string_view value;
+    if (tag[i] == '"' || tag[i] == '\'') {
+      const std::size_t close = tag.find(tag[i], i + 1);
+      const std::size_t end = close == std::string_view::npos ? tag.size() : close;
+      value = tag.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      const std::size_t start = i;
+      while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>') ++i;
+      value = tag.substr(start, i - start);
+    }
+    if (attribute == name) {
+      found = true;
+      return value;
+    }
+  }
+  return {};
+}
+
+void AppendFoldedName(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char b = text[i];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      out += b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b;
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8At(text, i, c);
+    if (length == 0) {
+      out += b;
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, UpperLetter(c));
+    i += length;
+  }
+}
+
+bool IsGuidText(std::string_view text) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    if (dash ? text[i] != '-' : !IsHex(text[i])) return false;
+  }
+  return true;
+}
