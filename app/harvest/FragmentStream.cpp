@@ -1,5 +1,6 @@
 #include "app/harvest/FragmentStream.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -68,10 +69,16 @@ bool PathMatches(const std::vector<std::string>& pattern, const std::vector<std:
   }
   std::fill(reach, reach + n + 1, 0);
   reach[0] = 1;
-  for (const std::string& part : pattern) {
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    const std::string& part = pattern[k];
     if (part == "**") {
+      // Any number of folders; at the end, everything inside (one name at least).
+      const bool last = k + 1 == pattern.size();
       char any = 0;
-      for (std::size_t j = 0; j <= n; ++j) next[j] = any = static_cast<char>(any | reach[j]);
+      for (std::size_t j = 0; j <= n; ++j) {
+        next[j] = static_cast<char>(any | (last ? 0 : reach[j]));
+        any = static_cast<char>(any | reach[j]);
+      }
     } else {
       next[0] = 0;
       for (std::size_t j = 0; j < n; ++j) next[j + 1] = reach[j] && NameMatches(part, names[j]);
@@ -200,6 +207,9 @@ void TFragmentStream::TTree::OpenDirectory(std::string_view name) {
   frames_.push_back({key_.size(), shown_.size(), parent.base, parent.shownBase, parent.depth + 1});
   key_ += '\\';
   AppendFoldedName(key_, name);
+  frames_.back().nameLength = key_.size() - frames_.back().keyLength - 1;
+  const unsigned times = ++opened_[key_];
+  if (times > 1) key_.append(1, '#').append(std::to_string(times));
   if (!name.empty()) shown_.append(1, '\\').append(name);
 }
 
@@ -236,9 +246,7 @@ void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names)
   for (std::size_t i = 1; i < frames_.size(); ++i) {
     const Frame& frame = frames_[i];
     if (frame.base != frames_.back().base || frame.depth < 2) continue;
-    const std::size_t start = frame.keyLength + 1;
-    const std::size_t end = i + 1 < frames_.size() ? frames_[i + 1].keyLength : key.size();
-    if (end > start) names.push_back(key.substr(start, end - start));
+    if (frame.nameLength > 0) names.push_back(key.substr(frame.keyLength + 1, frame.nameLength));
   }
 }
 
@@ -248,13 +256,16 @@ TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
   TEarlierFragment result;
   std::ifstream in(path, std::ios::binary);
   if (!in) return result;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return result;
   result.Exists = true;
-  const std::string text = DecodeFragment(bytes);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string decoded = ascii ? std::string() : DecodeFragment(bytes);
   TMarkupScanner scanner;
   EarlierReader reader(result, forCheck);
-  scanner.Scan(text, reader);
+  scanner.Scan(ascii ? std::string_view(bytes) : std::string_view(decoded), reader);
   if (!result.IsFragment) {
     result.Guids.clear();
     result.Paths.clear();
@@ -289,6 +300,11 @@ void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, s
   raw_ = line;
   copied_ = 0;
   scanner_.Scan(line, *this);
+  if (copied_ == 0 && line_.empty() && !lineCut_ && !holding_ && !buffering_ && !cuttingFile_) {
+    out.push_back(rewrite(line));  // the line as it came, the usual case
+    raw_ = {};
+    return;
+  }
   CopyTo(line.size());
   if (holding_)
     hold_ += '\n';

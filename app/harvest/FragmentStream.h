@@ -7,7 +7,9 @@
 //
 // A component's key is its install path, the Name (or LongName) values of the Directory
 // elements around it below the DirectoryRef, compared without regard to case, and its
-// ordinal among the components of that directory.
+// ordinal among the components of that directory. Directories whose paths compare equal
+// (names that differ only in case, on a file system that tells them apart) are told apart
+// by their order.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,8 +25,9 @@ using TLineRewrite = std::function<std::string(std::string_view)>;
 
 // Patterns of the files a harvest leaves out, matched against a file's path relative to the
 // harvested folder: "/" separates folders, "*" and "?" match within one name, a name "**"
-// matches any number of folders; letters compare as AppendFoldedName folds them. Empty
-// names (a leading, doubled or trailing "/") are ignored.
+// matches any number of folders (as the last name: everything inside the folder before it);
+// letters compare as AppendFoldedName folds them. Empty names (a leading, doubled or
+// trailing "/") are ignored.
 class TExcludePatterns {
  public:
   TExcludePatterns() = default;
@@ -122,10 +125,14 @@ class TFragmentStream {
       std::size_t keyLength, shownLength;  // of key_ and shown_ before this directory's name
       std::size_t base, shownBase;         // where the paths of the innermost DirectoryRef begin
       std::size_t depth;                   // directories below that DirectoryRef, this one counted
+      std::size_t nameLength = 0;          // of the folded name in key_
       unsigned components = 0;
     };
     std::string key_, shown_;  // "\" and the name of each open directory, folded and as written
     std::vector<Frame> frames_;
+    // How often each directory key was opened: names that fold alike (two folders whose
+    // names differ only in case) get "#2", "#3"... in the order they come.
+    std::unordered_map<std::string, unsigned> opened_;
   };
 
  private:

@@ -154,20 +154,34 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
         break;
       }
       case TState::kBody: {
+        // On to the ">" outside quotes; the last character before it, blanks aside, tells
+        // a self-closing tag (a "/" in a quoted value would have its quote after it).
         std::size_t j = i;
-        for (; j < size; ++j) {
-          const char c = text[j];
+        bool closed = false;
+        while (j < size) {
           if (quote_) {
-            if (c == quote_) quote_ = 0;
-          } else if (c == '>') {
-            break;
-          } else if (!IsBlank(c)) {
-            if (c == '"' || c == '\'') quote_ = c;
-            last_ = c;
+            const std::size_t q = text.find(quote_, j);
+            if (q == std::string_view::npos) {
+              j = size;
+              break;
+            }
+            quote_ = 0;
+            j = q + 1;
+            continue;
           }
+          while (j < size && text[j] != '>' && text[j] != '"' && text[j] != '\'') ++j;
+          if (j == size) break;
+          if (text[j] == '>') {
+            closed = true;
+            break;
+          }
+          quote_ = text[j++];
         }
+        std::size_t k = closed ? j : size;
+        while (k > i && IsBlank(text[k - 1])) --k;
+        if (k > i) last_ = quote_ ? '"' : text[k - 1];
         const bool followed = !endTag_ && element_ != TElement::kOther;
-        if (j == size) {
+        if (!closed) {
           if (followed) handler.TagPart(element_, begin(), size);
           i = size;
           break;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -116,6 +117,46 @@ inline std::vector<std::string> RefLines(const std::vector<std::string>& summary
   for (const std::string& line : summary)
     if (line.find("<ComponentRef ") != std::string::npos) refs.push_back(line);
   return refs;
+}
+
+// The rows of a table of the Install.msi in the folder, as msiinfo exports it, split into
+// their columns.
+inline std::vector<std::vector<std::string>> TableRows(const std::string& folder, const std::string& table) {
+  const ProgramResult result = RunCaptured({"/usr/bin/msiinfo", "export", "Install.msi", table}, folder);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::vector<std::string>> rows;
+  const std::vector<std::string> lines = Lines(result.out);
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> columns;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      columns.push_back(line.substr(from, tab - from));
+    columns.push_back(line.substr(from));
+    rows.push_back(columns);
+  }
+  return rows;
+}
+
+// Each component's ComponentId by the install path of its directory below INSTALLDIR
+// (folders joined with "/"), from the Install.msi in the folder.
+inline std::map<std::string, std::string> ComponentIdsByFolder(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, std::string>> directories;  // id: parent, name
+  for (const auto& row : TableRows(folder, "Directory")) directories[row[0]] = {row[1], row[2]};
+  const auto pathOf = [&](std::string id) {
+    std::string path;
+    while (id != "INSTALLDIR" && directories.count(id)) {
+      std::string name = directories[id].second;
+      name = name.substr(name.find('|') == std::string::npos ? 0 : name.find('|') + 1);
+      path = path.empty() ? name : name + "/" + path;
+      id = directories[id].first;
+    }
+    return path;
+  };
+  std::map<std::string, std::string> ids;
+  for (const auto& row : TableRows(folder, "Component")) ids[pathOf(row[2])] = row[1];
+  return ids;
 }
 
 }  // namespace testing_support

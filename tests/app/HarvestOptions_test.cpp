@@ -1,0 +1,138 @@
+// The window's "Keep Component GUIDs" and "Write Component Groups", chosen in the File
+// menu as a user chooses them, over real trees harvested by the tallow stand-in, and the
+// installers wixl builds from the result. Each harvested folder costs the run's settle
+// and pause, about two seconds.
+#include <filesystem>
+#include <set>
+
+#include "app/harvest/HarvestRun.h"
+#include "tests/app/WindowTest.h"
+#include "tests/common/WixSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BuildInstaller;
+using testing_support::ComponentIdsByFolder;
+using testing_support::InstalledPaths;
+using testing_support::ProductWithRefs;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+using window_test::WindowTest;
+
+class HarvestOptionsTest : public WindowTest {
+ protected:
+  HarvestOptionsTest() : project(base / "Wix"), projectFile(project + "/Product.wxs") {
+    for (const char* folder : {"Src/Foo/sub dir", "Src/Foo/empty", "Src/Bar/docs/old"}) fs::create_directories(project + "/" + folder);
+    for (const char* file : {"Src/Foo/a.txt", "Src/Foo/sub dir/x y.txt", "Src/Bar/readme.txt", "Src/Bar/docs/guide.txt",
+                             "Src/Bar/docs/old/notes.txt"})
+      WriteFile(project + "/" + file, file);
+    WriteFile(projectFile, "");
+    answer = [](const TDialogInfo& info) { return info.Kind == TMsgDlgType::mtConfirmation ? mrYes : mrOk; };
+  }
+
+  TQuarnelForm& StartOnProject() {
+    TQuarnelForm& w = Start();
+    Type(w.EditWXSPathFile, projectFile);
+    Type(w.EditRipBasePath, project + "/Src");
+    ListFolders();
+    return w;
+  }
+  // The template and the folder list, which a restart does not keep.
+  void ListFolders() {
+    Type(window->EditTallow, std::string(QuotedTallowTemplate));
+    SetFolders({project + "/Src/Foo", project + "/Src/Bar"});
+  }
+  void SetFolders(const std::vector<std::string>& folders) {
+    QWidget* memo = window->DirPath->Widget();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    for (const std::string& folder : folders) {
+      QTest::keyClicks(memo, QString::fromStdString(folder));
+      QTest::keyClick(memo, Qt::Key_Return);
+    }
+  }
+  // Clicks "Quarnel Tallow": the run and its messages happen within the click.
+  void Harvest() {
+    dialogs.clear();
+    Click(window->ButtonTallow);
+    ASSERT_EQ(dialogs.size(), 2u) << dialogs.back().Message;
+    ASSERT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation) << dialogs[1].Message;
+  }
+  // The summary's lines that hold the element.
+  std::vector<std::string> SummaryLinesWith(const std::string& element) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : window->MemoTallow->Lines().ToVector())
+      if (line.find(element) != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+  std::set<std::string> Build(const std::vector<std::string>& refs) {
+    WriteFile(projectFile, ProductWithRefs(refs));
+    std::vector<std::string> listed;
+    EXPECT_NO_FATAL_FAILURE(BuildInstaller(project, {"fragment_Foo.wxs", "fragment_Bar.wxs"}, listed));
+    return {listed.begin(), listed.end()};
+  }
+  std::set<std::string> Tree() const { return InstalledPaths(project + "/Src", {project + "/Src"}); }
+
+  TempFolder base;
+  const std::string project, projectFile;
+};
+
+// Ticked in the menu, kept over a restart: the second harvest, after a file was added to an
+// empty folder and a subfolder removed, keeps the GUIDs of the components still there.
+TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
+  TQuarnelForm& w = StartOnProject();
+  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ASSERT_TRUE(w.KeepComponentGUIDs1->Checked());
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(5, true));
+  EXPECT_EQ(SummaryLinesWith("<!-- Component GUIDs:"),
+            std::vector<std::string>{"<!-- Component GUIDs: 0 kept, 5 new; components of the earlier fragments gone: 0 -->"});
+  EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
+  const std::map<std::string, std::string> before = ComponentIdsByFolder(project);
+  ASSERT_EQ(before.size(), 5u);
+
+  Restart();
+  ASSERT_TRUE(window->KeepComponentGUIDs1->Checked());
+  EXPECT_EQ(window->EditWXSPathFile->Text(), projectFile);
+  ListFolders();
+  WriteFile(project + "/Src/Foo/empty/new.txt", "new");
+  fs::remove_all(project + "/Src/Bar/docs/old");
+  WriteFile(projectFile, "");
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  EXPECT_EQ(SummaryLinesWith("<!-- Component GUIDs:"),
+            std::vector<std::string>{"<!-- Component GUIDs: 4 kept, 1 new; components of the earlier fragments gone: 1 -->"});
+  EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
+  const std::map<std::string, std::string> after = ComponentIdsByFolder(project);
+  ASSERT_EQ(after.size(), 5u);
+  for (const auto& [folder, id] : after)
+    if (folder != "Foo/empty") EXPECT_EQ(id, before.at(folder)) << folder;
+  EXPECT_EQ(before.count("Foo/empty"), 0u);
+
+  // Unticked: the Part's run, every GUID new and the Part's message.
+  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(5));
+  EXPECT_TRUE(SummaryLinesWith("<!-- Component GUIDs:").empty());
+  for (const std::string& guid : testing_support::Guids(ReadFile(project + "/fragment_Foo.wxs")))
+    for (const auto& [folder, id] : after) EXPECT_NE(guid, id);
+}
+
+TEST_F(HarvestOptionsTest, WriteComponentGroupsGivesOneGroupReferencePerFragment) {
+  TQuarnelForm& w = StartOnProject();
+  ChooseMenu({"&File", "Write Component Groups"});
+  ASSERT_TRUE(w.WriteComponentGroups1->Checked());
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  const std::vector<std::string> groups = SummaryLinesWith("<ComponentGroupRef ");
+  EXPECT_EQ(groups, (std::vector<std::string>{"      <ComponentGroupRef Id=\"fragment_Foo\" />",
+                                              "      <ComponentGroupRef Id=\"fragment_Bar\" />"}));
+  EXPECT_TRUE(SummaryLinesWith("<ComponentRef ").empty());
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(5));
+  EXPECT_NE(ReadFile(project + "/fragment_Bar.wxs").find("        <ComponentGroup Id=\"fragment_Bar\">\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Build(groups), Tree());
+}
+
+}  // namespace

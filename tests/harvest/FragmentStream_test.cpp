@@ -1,0 +1,521 @@
+// The stream from harvester lines to fragment lines: GUIDs kept by install path, files and
+// components left out, the ComponentGroup, the paths for a check, over tallow's one element
+// per line and over harvesters that print otherwise.
+#include "app/harvest/FragmentStream.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/harvest/Fragment.h"
+#include "app/harvest/FragmentCheck.h"
+#include "app/harvest/TallowLine.h"
+#include "support/CalcWorkUnit.h"
+#include "tests/common/WixSupport.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using testing_support::Lines;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(ExcludePatterns, MatchAsTheOptionDescribes) {
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"**/*.pdb", "a.pdb", true},
+      {"**/*.pdb", "bin/x64/App.PDB", true},
+      {"**/*.pdb", "a.pdbx", false},
+      {"**/*.pdb", "pdb", false},
+      {"logs/**", "logs/today.log", true},
+      {"logs/**", "Logs/2024/01/today.log", true},
+      {"logs/**", "logs", false},  // the file named like the folder is not inside it
+      {"logs/**", "app/logs/today.log", false},
+      {"*.log", "today.log", true},
+      {"*.log", "logs/today.log", false},  // "*" stays within one name
+      {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"?.txt", "\xC3\xA9.txt", true},  // one character, two bytes
+      {"a/**/b.txt", "a/b.txt", true},
+      {"a/**/b.txt", "a/x/y/b.txt", true},
+      {"a/**/b.txt", "a/x/c.txt", false},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"\xC3\x84*.txt", "\xC3\xA4rger.txt", true},  // Ä matches ä
+      {"/logs//**/", "logs/a", true},               // empty names are ignored
+      {"**", "any/where/at/all.txt", true},
+      {"*", "a/b", false},
+      {"Sub Dir/x y.txt", "sub dir/X Y.TXT", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TExcludePatterns({c.pattern}).Matches(c.path), c.matches) << c.pattern << " on " << c.path;
+  const TExcludePatterns both({"**/*.pdb", "logs/**"});
+  EXPECT_TRUE(both.Matches("logs/a.txt"));
+  EXPECT_TRUE(both.Matches("a/b.pdb"));
+  EXPECT_FALSE(both.Matches("a/b.txt"));
+  EXPECT_TRUE(TExcludePatterns({"/", ""}).Empty());
+}
+
+// GUID texts ending in 11, 12, ... in the order asked for.
+struct CountingGuids {
+  int next = 0;
+  TGuidTextSource Source() {
+    return [this] {
+      const std::string n = std::to_string(++next);
+      return "{00000000-0000-4000-8000-" + std::string(11 - n.size(), '0') + "1" + n + "}";
+    };
+  }
+};
+
+// A harvest of one folder through the stream, with the rewriting of tallow's lines.
+struct StreamRun {
+  std::vector<std::string> refs, out;
+  CountingGuids guids;
+  TGuidTextSource source = guids.Source();
+
+  void Run(const std::vector<std::string>& lines, const TStreamChoices& choices, const TEarlierFragment* earlier,
+           TFragmentStream** keep = nullptr) {
+    stream = std::make_unique<TFragmentStream>(choices, earlier, refs);
+    const TLineRewrite rewrite = [this](std::string_view line) {
+      return RewriteTallowLine(line, "/w/Product.wxs", "Foo", source, refs);
+    };
+    out.clear();
+    for (const std::string& line : lines) stream->Line(line, rewrite, out);
+    stream->Finish(rewrite, out);
+    if (keep) *keep = stream.get();
+  }
+  std::unique_ptr<TFragmentStream> stream;
+};
+
+// tallow's lines for a tree: each folder with files a Component holding them.
+std::vector<std::string> TallowLines(const std::vector<std::pair<std::string, std::vector<std::string>>>& folders) {
+  std::vector<std::string> lines = {"<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">", "    <Fragment>",
+                                    "        <DirectoryRef Id=\"TARGETDIR\">"};
+  std::vector<std::string> open;
+  int d = 0, c = 0, f = 0;
+  for (const auto& [path, files] : folders) {
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from <= path.size();) {
+      const std::size_t slash = std::min(path.find('/', from), path.size());
+      names.push_back(path.substr(from, slash - from));
+      from = slash + 1;
+    }
+    std::size_t common = 0;
+    while (common < open.size() && common < names.size() && open[common] == names[common]) ++common;
+    while (open.size() > common) {
+      lines.push_back(std::string(4 * (open.size() + 2), ' ') + "</Directory>");
+      open.pop_back();
+    }
+    for (std::size_t i = common; i < names.size(); ++i) {
+      open.push_back(names[i]);
+      lines.push_back(std::string(4 * (open.size() + 2), ' ') + "<Directory Id=\"directory" + std::to_string(d++) +
+                      "\" Name=\"" + names[i] + "\">");
+    }
+    if (files.empty()) continue;
+    const std::string indent(4 * (open.size() + 3), ' ');
+    lines.push_back(indent + "<Component Id=\"component" + std::to_string(c++) + "\" Guid=\"PUT-GUID-HERE\">");
+    for (const std::string& file : files)
+      lines.push_back(indent + "    <File Id=\"file" + std::to_string(f++) + "\" Name=\"" + file + "\" Source=\"/w/Src/" +
+                      path + "/" + file + "\" />");
+    lines.push_back(indent + "</Component>");
+  }
+  while (!open.empty()) {
+    lines.push_back(std::string(4 * (open.size() + 2), ' ') + "</Directory>");
+    open.pop_back();
+  }
+  for (const char* end : {"        </DirectoryRef>", "    </Fragment>", "</Wix>"}) lines.emplace_back(end);
+  return lines;
+}
+
+// The GUID of each component in fragment lines, by the Name of the directory around it.
+std::map<std::string, std::string> GuidsByDirectory(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> guids;
+  std::string directory;
+  for (const std::string& line : lines) {
+    bool found = false;
+    if (line.find("<Directory ") != std::string::npos) directory = std::string(TagAttribute(line.substr(line.find('<')), "Name", found));
+    const std::size_t at = line.find("Guid=\"{");
+    if (at != std::string::npos) guids[directory] = line.substr(at + 6, 38);
+  }
+  return guids;
+}
+
+TEarlierFragment EarlierOf(const std::vector<std::string>& lines, const TempFolder& folder, bool forCheck = false) {
+  std::vector<std::string> fragment{std::string(FragmentDeclaration)};
+  fragment.insert(fragment.end(), lines.begin(), lines.end());
+  WriteFragmentFile(folder / "fragment_Foo.wxs", fragment);
+  return ReadEarlierFragment(folder / "fragment_Foo.wxs", forCheck);
+}
+
+TEST(FragmentStream, WithoutChoicesIsTheRewritingAlone) {
+  const std::vector<std::string> lines = TallowLines({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}});
+  StreamRun run;
+  run.Run(lines, {}, nullptr);
+  std::vector<std::string> refs, expected;
+  CountingGuids guids;
+  const TGuidTextSource source = guids.Source();
+  for (const std::string& line : lines) expected.push_back(RewriteTallowLine(line, "/w/Product.wxs", "Foo", source, refs));
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.refs, refs);
+}
+
+// A re-harvest after a file was added, a folder removed and one added: every component
+// still there keeps its GUID (folder names compared without case), the new one gets a new
+// GUID, and the counts say so.
+TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
+  TempFolder folder;
+  StreamRun first;
+  first.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/Sub", {"b.txt"}}, {"Foo/gone", {"c.txt"}}, {"Foo/x/deep", {"d.txt"}}}),
+            {}, nullptr);
+  const std::map<std::string, std::string> before = GuidsByDirectory(first.out);
+  ASSERT_EQ(before.size(), 4u);
+  const TEarlierFragment earlier = EarlierOf(first.out, folder);
+  ASSERT_TRUE(earlier.IsFragment);
+  EXPECT_EQ(earlier.Guids.size(), 4u);
+
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  StreamRun second;
+  second.guids.next = 100;
+  TFragmentStream* stream = nullptr;
+  second.Run(TallowLines({{"Foo", {"a.txt", "new.txt"}}, {"Foo/SUB", {"b.txt"}}, {"Foo/added", {"e.txt"}},
+                          {"Foo/x/deep", {"d.txt"}}}),
+             keep, &earlier, &stream);
+  const std::map<std::string, std::string> after = GuidsByDirectory(second.out);
+  EXPECT_EQ(after.at("Foo"), before.at("Foo"));
+  EXPECT_EQ(after.at("SUB"), before.at("Sub"));
+  EXPECT_EQ(after.at("deep"), before.at("deep"));
+  EXPECT_EQ(after.at("added").substr(0, 25), "{00000000-0000-4000-8000-");
+  EXPECT_EQ(second.guids.next, 101);  // one new GUID, for the new component
+  EXPECT_EQ(stream->KeptGuids(), 3u);
+  EXPECT_EQ(stream->NewGuids(), 1u);
+  EXPECT_EQ(stream->GoneComponents(), 1u);
+  EXPECT_EQ(second.refs.size(), 4u);
+}
+
+// The ordinal tells apart the components of one directory; the same folder name elsewhere
+// in the tree is another key.
+TEST(FragmentStream, KeyIsThePathAndTheOrdinalInTheDirectory) {
+  TempFolder folder;
+  const std::vector<std::string> lines = {
+      "<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\">",
+      "<Directory Id=\"d0\" Name=\"Foo\">",
+      "<Component Id=\"c0\" Guid=\"{11111111-1111-4111-8111-111111111111}\"><File Id=\"f0\" Name=\"a\" /></Component>",
+      "<Component Id=\"c1\" Guid=\"{22222222-2222-4222-8222-222222222222}\"><File Id=\"f1\" Name=\"b\" /></Component>",
+      "<Directory Id=\"d1\" Name=\"Foo\">",
+      "<Component Id=\"c2\" Guid=\"{33333333-3333-4333-8333-333333333333}\"><File Id=\"f2\" Name=\"c\" /></Component>",
+      "</Directory></Directory></DirectoryRef></Fragment></Wix>"};
+  const TEarlierFragment earlier = EarlierOf(lines, folder);
+  EXPECT_EQ(earlier.Guids, (std::unordered_map<std::string, std::string>{
+                               {"\\FOO\n0", "{11111111-1111-4111-8111-111111111111}"},
+                               {"\\FOO\n1", "{22222222-2222-4222-8222-222222222222}"},
+                               {"\\FOO\\FOO\n0", "{33333333-3333-4333-8333-333333333333}"}}));
+  std::vector<std::string> again = lines;
+  for (std::string& line : again)
+    for (const char* guid : {"{11111111-1111-4111-8111-111111111111}", "{22222222-2222-4222-8222-222222222222}",
+                             "{33333333-3333-4333-8333-333333333333}"})
+      line = ReplaceAll(line, guid, "PUT-GUID-HERE");
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  StreamRun run;
+  run.Run(again, keep, &earlier);
+  // The same lines as the rewriting of the earlier ones, which held the GUIDs.
+  std::vector<std::string> refs;
+  const TGuidTextSource none = [] { return std::string("{no new GUID}"); };
+  ASSERT_EQ(run.out.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(run.out[i], RewriteTallowLine(lines[i], "/w/Product.wxs", "Foo", none, refs)) << i;
+}
+
+// A harvester that prints the whole tree on one line, or breaks tags over lines, still gets
+// each component its own GUID: the kept one where its key was there before, a new one where not.
+TEST(FragmentStream, HarvesterThatPrintsOtherwiseGetsCorrectGuids) {
+  TempFolder folder;
+  StreamRun first;
+  first.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/b", {"b.txt"}}}), {}, nullptr);
+  const std::map<std::string, std::string> before = GuidsByDirectory(first.out);
+  const TEarlierFragment earlier = EarlierOf(first.out, folder);
+
+  const std::string oneLine =
+      "<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><!-- <Directory Name=\"b\"> --><Directory Id=\"d0\" Name=\"foo\">"
+      "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\"><File Id=\"f0\" Name=\"a.txt\" /></Component>"
+      "<Directory Id=\"d1\" Name=\"new\"><Component Id=\"c1\" Guid=\"PUT-GUID-HERE\"><File Id=\"f1\" Name=\"n.txt\" />"
+      "</Component></Directory><Directory Id=\"d2\" Name=\"B\"><Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">"
+      "<File Id=\"f2\" Name=\"b.txt\" /></Component></Directory></Directory></DirectoryRef></Fragment></Wix>";
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  StreamRun second;
+  second.guids.next = 100;
+  TFragmentStream* stream = nullptr;
+  second.Run({oneLine}, keep, &earlier, &stream);
+  ASSERT_EQ(second.out.size(), 1u);
+  const std::set<std::string> guids = testing_support::Guids(second.out[0]);
+  EXPECT_EQ(guids.size(), 3u);
+  EXPECT_EQ(guids.count(before.at("Foo")), 1u);
+  EXPECT_EQ(guids.count(before.at("b")), 1u);
+  EXPECT_LT(second.out[0].find(before.at("Foo")), second.out[0].find("Name=\"new\""));
+  EXPECT_GT(second.out[0].find(before.at("b")), second.out[0].find("Name=\"B\""));
+  EXPECT_EQ(stream->KeptGuids(), 2u);
+  EXPECT_EQ(stream->NewGuids(), 1u);
+
+  // Attributes on lines of their own, a comment over several lines.
+  StreamRun third;
+  third.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\">", "<!-- <Directory Name=\"x\">", "-->",
+             "<Directory", "  Id=\"d0\"", "  Name=\"Foo\">", "<Component Id=\"c0\"", "   Guid=\"PUT-GUID-HERE\">",
+             "<File Id=\"f0\" Name=\"a.txt\" />", "</Component>", "</Directory></DirectoryRef></Fragment></Wix>"},
+            keep, &earlier, &stream);
+  EXPECT_EQ(third.out[7], "   Guid=\"" + before.at("Foo") + "\">");
+  EXPECT_EQ(stream->KeptGuids(), 1u);
+  EXPECT_EQ(stream->GoneComponents(), 1u);
+}
+
+// Two folders whose names differ only in case (which Linux allows) are two keys, in their
+// order: each keeps its own GUID, and no GUID stands twice in the fragment.
+TEST(FragmentStream, FoldersThatDifferOnlyInCaseKeepTheirOwnGuids) {
+  TempFolder folder;
+  StreamRun first;
+  first.Run(TallowLines({{"Foo/Docs", {"a.txt"}}, {"Foo/docs", {"b.txt"}}, {"Foo/docs/x", {"c.txt"}}}), {}, nullptr);
+  const TEarlierFragment earlier = EarlierOf(first.out, folder);
+  EXPECT_EQ(earlier.Guids.size(), 3u);
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  const TExcludePatterns patterns({"docs/x/*.none"});
+  keep.Exclusions = &patterns;
+  StreamRun second;
+  TFragmentStream* stream = nullptr;
+  second.Run(TallowLines({{"Foo/Docs", {"a.txt"}}, {"Foo/docs", {"b.txt"}}, {"Foo/docs/x", {"c.txt", "d.none"}}}), keep,
+             &earlier, &stream);
+  EXPECT_EQ(stream->KeptGuids(), 3u);
+  EXPECT_EQ(testing_support::Guids([&] {
+              std::string all;
+              for (const std::string& line : second.out) all += line;
+              return all;
+            }()),
+            testing_support::Guids([&] {
+              std::string all;
+              for (const std::string& line : first.out) all += line;
+              return all;
+            }()));
+  for (const std::string& line : second.out) EXPECT_EQ(line.find("d.none"), std::string::npos) << line;
+}
+
+TEST(FragmentStream, FileThatIsNoFragmentGivesNoGuids) {
+  TempFolder folder;
+  EXPECT_FALSE(ReadEarlierFragment(folder / "missing.wxs", false).Exists);
+  WriteFile(folder / "notes.wxs", "<Directory Name=\"Foo\"><Component Guid=\"{11111111-1111-4111-8111-111111111111}\"/>");
+  const TEarlierFragment notes = ReadEarlierFragment(folder / "notes.wxs", false);
+  EXPECT_TRUE(notes.Exists);
+  EXPECT_FALSE(notes.IsFragment);
+  EXPECT_TRUE(notes.Guids.empty());
+  // A GUID that is not a GUID text is not kept.
+  WriteFile(folder / "odd.wxs", "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Name=\"Foo\">"
+                                "<Component Guid=\"*\"/></Directory></DirectoryRef></Fragment></Wix>");
+  const TEarlierFragment odd = ReadEarlierFragment(folder / "odd.wxs", false);
+  EXPECT_EQ(odd.Guids, (std::unordered_map<std::string, std::string>{{"\\FOO\n0", ""}}));
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  StreamRun run;
+  run.Run(TallowLines({{"Foo", {"a.txt"}}}), keep, &odd);
+  EXPECT_EQ(run.guids.next, 1);
+}
+
+// Names with entities and characters beyond ASCII: the earlier file's windows-1252 bytes
+// and character references compare equal to the harvester's UTF-8.
+TEST(FragmentStream, NamesCompareUnescapedAndWithoutCase) {
+  TempFolder folder;
+  StreamRun first;
+  first.Run(TallowLines({{"Foo/R&amp;D \xC3\xA9t\xC3\xA9", {"a.txt"}}, {"Foo/\xE4\xB8\xAD", {"b.txt"}}}), {}, nullptr);
+  const TEarlierFragment earlier = EarlierOf(first.out, folder);
+  ASSERT_EQ(earlier.Guids.size(), 2u);
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  StreamRun second;
+  TFragmentStream* stream = nullptr;
+  second.Run(TallowLines({{"FOO/r&#x26;d \xC3\x89T\xC3\x89", {"a.txt"}}, {"FOO/\xE4\xB8\xAD", {"b.txt"}}}), keep,
+             &earlier, &stream);
+  EXPECT_EQ(stream->KeptGuids(), 2u);
+  EXPECT_EQ(second.guids.next, 0);
+}
+
+// Excluded files go with their lines; a component left without files goes with its
+// lines and its ComponentRef; the directory stays.
+TEST(FragmentStream, ExcludedFilesAndEmptiedComponentsAreLeftOut) {
+  const TExcludePatterns patterns({"**/*.pdb", "logs/**"});
+  TStreamChoices choices;
+  choices.Exclusions = &patterns;
+  StreamRun run;
+  run.Run(TallowLines({{"Foo", {"a.pdb", "app.exe", "b.PDB"}}, {"Foo/logs", {"x.log"}}, {"Foo/logs/old", {"y.log"}},
+                       {"Foo/sub", {"c.pdb"}}, {"Foo/sub/logs", {"kept.log"}}}),
+          choices, nullptr);
+  std::string fragment;
+  for (const std::string& line : run.out) fragment += line + "\n";
+  EXPECT_EQ(fragment,
+            "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">\n"
+            "    <Fragment>\n"
+            "        <DirectoryRef Id=\"INSTALLDIR\">\n"
+            "            <Directory Id=\"Foo_directory0\" Name=\"Foo\">\n"
+            "                <Component Id=\"Foo_component0\" Guid=\"{00000000-0000-4000-8000-000000000011}\">\n"
+            "                    <File Id=\"Foo_file1\" Name=\"app.exe\" Source=\"Src/Foo/app.exe\" />\n"
+            "                </Component>\n"
+            "                <Directory Id=\"Foo_directory1\" Name=\"logs\">\n"
+            "                    <Directory Id=\"Foo_directory2\" Name=\"old\">\n"
+            "                    </Directory>\n"
+            "                </Directory>\n"
+            "                <Directory Id=\"Foo_directory3\" Name=\"sub\">\n"
+            "                    <Directory Id=\"Foo_directory4\" Name=\"logs\">\n"
+            "                        <Component Id=\"Foo_component4\" Guid=\"{00000000-0000-4000-8000-000000000012}\">\n"
+            "                            <File Id=\"Foo_file6\" Name=\"kept.log\" Source=\"Src/Foo/sub/logs/kept.log\" />\n"
+            "                        </Component>\n"
+            "                    </Directory>\n"
+            "                </Directory>\n"
+            "            </Directory>\n"
+            "        </DirectoryRef>\n"
+            "    </Fragment>\n"
+            "</Wix>\n");
+  EXPECT_EQ(run.refs, (std::vector<std::string>{"      <ComponentRef Id=\"Foo_component0\" />",
+                                                "      <ComponentRef Id=\"Foo_component4\" />"}));
+}
+
+// On a harvester's line that holds more than one element, only the excluded element is
+// cut out; a File with children over several lines goes whole; a component emptied on one
+// line leaves the rest of the line.
+TEST(FragmentStream, ExclusionCutsOnlyTheElementOutOfALine) {
+  const TExcludePatterns patterns({"*.pdb"});
+  TStreamChoices choices;
+  choices.Exclusions = &patterns;
+  StreamRun run;
+  run.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\">"
+           "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\"><File Id=\"f0\" Name=\"a.pdb\" /><File Id=\"f1\" Name=\"b.txt\" />"
+           "</Component><Directory Id=\"d1\" Name=\"S\"><Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">"
+           "<File Id=\"f2\" Name=\"c.txt\" /></Component></Directory>",
+           "    <Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">",
+           "        <File Id=\"f3\"",
+           "              Name=\"x.pdb\">",
+           "            <Shortcut Id=\"s0\" Name=\"X\" />",
+           "        </File>",
+           "    </Component></Directory>",
+           "</DirectoryRef></Fragment></Wix>"},
+          choices, nullptr);
+  EXPECT_EQ(run.out, (std::vector<std::string>{
+                         "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Id=\"Foo_d0\" Name=\"Foo\">",
+                         "<Component Id=\"Foo_c0\" Guid=\"{00000000-0000-4000-8000-000000000011}\">"
+                         "<File Id=\"Foo_f1\" Name=\"b.txt\" /></Component><Directory Id=\"Foo_d1\" Name=\"S\">",
+                         "<Component Id=\"Foo_c1\" Guid=\"{00000000-0000-4000-8000-000000000012}\">"
+                         "<File Id=\"Foo_f2\" Name=\"c.txt\" /></Component></Directory>",
+                         "</Directory>",
+                         "</DirectoryRef></Fragment></Wix>"}));
+  EXPECT_EQ(run.refs, (std::vector<std::string>{"      <ComponentRef Id=\"Foo_c0\" />",
+                                                "      <ComponentRef Id=\"Foo_c1\" />"}));
+}
+
+TEST(FragmentStream, ComponentGroupGoesAfterTheDirectoryRef) {
+  TStreamChoices choices;
+  choices.ComponentGroupId = "fragment_Foo";
+  StreamRun run;
+  TFragmentStream* stream = nullptr;
+  run.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}), choices, nullptr, &stream);
+  EXPECT_TRUE(stream->WroteComponentGroup());
+  const std::vector<std::string> tail(run.out.end() - 7, run.out.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"        </DirectoryRef>",
+                                            "        <ComponentGroup Id=\"fragment_Foo\">",
+                                            "            <ComponentRef Id=\"Foo_component0\" />",
+                                            "            <ComponentRef Id=\"Foo_component1\" />",
+                                            "        </ComponentGroup>",
+                                            "    </Fragment>",
+                                            "</Wix>"}));
+  // No component: an empty group; the closing tags on one line are split for it.
+  StreamRun empty;
+  empty.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\" /></DirectoryRef></Fragment></Wix>"},
+            choices, nullptr, &stream);
+  EXPECT_EQ(empty.out, (std::vector<std::string>{
+                           "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Id=\"Foo_d0\" Name=\"Foo\" /></DirectoryRef>",
+                           "    <ComponentGroup Id=\"fragment_Foo\" />", "</Fragment></Wix>"}));
+  // Output without a Fragment: no group.
+  StreamRun none;
+  none.Run({"tallow: bad arguments"}, choices, nullptr, &stream);
+  EXPECT_FALSE(stream->WroteComponentGroup());
+  EXPECT_EQ(none.out, std::vector<std::string>{"tallow: bad arguments"});
+}
+
+TEST(FragmentStream, NotesTheInstallPathsForACheck) {
+  TempFolder folder;
+  const TExcludePatterns patterns({"*.pdb"});
+  TStreamChoices choices;
+  choices.CollectPaths = true;
+  choices.Exclusions = &patterns;
+  StreamRun run;
+  TFragmentStream* stream = nullptr;
+  run.Run(TallowLines({{"Foo", {"a.txt", "a.pdb"}}, {"Foo/Sub Dir", {"b&amp;c.txt"}}, {"Foo/empty", {}}}), choices,
+          nullptr, &stream);
+  std::vector<std::string> shown, keys;
+  for (const TInstallPath& path : stream->Paths()) {
+    shown.push_back(path.Shown);
+    keys.push_back(path.Key);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Foo\\", "Foo\\a.txt", "Foo\\Sub Dir\\", "Foo\\Sub Dir\\b&c.txt",
+                                             "Foo\\empty\\"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"FOO\\", "FOO\\A.TXT", "FOO\\SUB DIR\\", "FOO\\SUB DIR\\B&C.TXT",
+                                            "FOO\\EMPTY\\"}));
+  // The earlier file gives the same paths.
+  const TEarlierFragment earlier = EarlierOf(run.out, folder, true);
+  ASSERT_EQ(earlier.Paths.size(), shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(earlier.Paths[i].Shown, shown[i]);
+}
+
+// The check's outcomes, from the bytes a harvest would write and the file in place.
+TEST(FragmentCheck, TellsWhatWouldChange) {
+  TempFolder folder;
+  StreamRun first;
+  TStreamChoices collect;
+  collect.CollectPaths = true;
+  TFragmentStream* stream = nullptr;
+  first.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}), collect, nullptr, &stream);
+  const std::vector<TInstallPath> firstPaths = stream->Paths();
+  const TEarlierFragment earlier = EarlierOf(first.out, folder, true);
+  std::vector<std::string> fragment{std::string(FragmentDeclaration)};
+  fragment.insert(fragment.end(), first.out.begin(), first.out.end());
+  const std::string same = EncodeFragment(fragment);
+
+  EXPECT_EQ(CheckFragment(earlier, same, firstPaths, true).Outcome, TFragmentCheck::TOutcome::kSame);
+  EXPECT_EQ(CheckFragment(TEarlierFragment{}, same, firstPaths, true).Outcome, TFragmentCheck::TOutcome::kNew);
+
+  // New GUIDs for the same tree: the same apart from the GUIDs, or two GUIDs that change.
+  StreamRun again;
+  again.guids.next = 50;
+  again.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}), collect, nullptr, &stream);
+  std::vector<std::string> newGuids{std::string(FragmentDeclaration)};
+  newGuids.insert(newGuids.end(), again.out.begin(), again.out.end());
+  EXPECT_EQ(CheckFragment(earlier, EncodeFragment(newGuids), stream->Paths(), false).Outcome,
+            TFragmentCheck::TOutcome::kSame);
+  TFragmentCheck guids = CheckFragment(earlier, EncodeFragment(newGuids), stream->Paths(), true);
+  EXPECT_EQ(guids.Outcome, TFragmentCheck::TOutcome::kGuidsOnly);
+  EXPECT_EQ(guids.GuidChanges, 2u);
+  guids.Folder = "Src/Foo";
+  guids.FragmentFile = folder / "fragment_Foo.wxs";
+  EXPECT_EQ(CheckReportLines(guids), std::vector<std::string>{"fragment_Foo.wxs (Src/Foo): GUIDs would change: 2"});
+
+  // A file added, a folder with its file gone.
+  StreamRun changed;
+  changed.Run(TallowLines({{"Foo", {"a.txt", "n.txt"}}}), collect, nullptr, &stream);
+  std::vector<std::string> lines{std::string(FragmentDeclaration)};
+  lines.insert(lines.end(), changed.out.begin(), changed.out.end());
+  TFragmentCheck files = CheckFragment(earlier, EncodeFragment(lines), stream->Paths(), false);
+  EXPECT_EQ(files.Outcome, TFragmentCheck::TOutcome::kFiles);
+  files.Folder = "Src/Foo";
+  files.FragmentFile = "fragment_Foo.wxs";
+  EXPECT_EQ(CheckReportLines(files), (std::vector<std::string>{"fragment_Foo.wxs (Src/Foo):", "+ Foo\\n.txt",
+                                                               "- Foo\\sub\\", "- Foo\\sub\\b.txt"}));
+
+  // The same tree under other ids.
+  std::vector<std::string> renamed = fragment;
+  for (std::string& line : renamed) line = ReplaceAll(line, "Foo_file", "Foo_f");
+  EXPECT_EQ(CheckFragment(earlier, EncodeFragment(renamed), firstPaths, false).Outcome, TFragmentCheck::TOutcome::kOther);
+}
+
+}  // namespace
