@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -254,12 +255,22 @@ void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names)
 
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
   TEarlierFragment result;
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  result.Exists = std::filesystem::exists(status);
+  if (!std::filesystem::is_regular_file(status)) return result;  // nothing to read (a pipe would never end)
+  result.Exists = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return result;
   std::string bytes;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return result;
+  return ParseEarlierFragment(std::move(bytes), forCheck);
+}
+
+TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
+  TEarlierFragment result;
   result.Exists = true;
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   const std::string decoded = ascii ? std::string() : DecodeFragment(bytes);

@@ -62,6 +62,8 @@ struct TEarlierFragment {
 // Reads the fragment file at path; a missing or unreadable file gives Exists false. The
 // bytes and paths are kept only forCheck.
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck);
+// The same for the bytes of a fragment file that exists.
+TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck);
 
 // What the stream does beyond the rewriting.
 struct TStreamChoices {

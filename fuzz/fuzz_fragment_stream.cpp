@@ -1,0 +1,58 @@
+// The harvest stream and the reading of an earlier fragment on arbitrary bytes: the input
+// is "earlier fragment bytes \0 harvester output", the output split into lines at LF.
+// fuzz-links: harvest
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/harvest/FragmentCheck.h"
+#include "app/harvest/FragmentStream.h"
+#include "app/harvest/TallowLine.h"
+
+namespace {
+
+std::vector<std::string> Run(const TStreamChoices& choices, const TEarlierFragment& earlier,
+                             const std::vector<std::string_view>& lines) {
+  std::vector<std::string> refs, out;
+  const TGuidTextSource guids = [] { return std::string("{G}"); };
+  const TLineRewrite rewrite = [&](std::string_view line) { return RewriteTallowLine(line, "/p/P.wxs", "B", guids, refs); };
+  TFragmentStream stream(choices, &earlier, refs);
+  for (std::string_view line : lines) stream.Line(line, rewrite, out);
+  stream.Finish(rewrite, out);
+  if (stream.GoneComponents() > earlier.Guids.size()) __builtin_trap();
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string_view earlierBytes = input.substr(0, split);
+  const std::string_view output = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  std::vector<std::string_view> lines;
+  for (std::size_t from = 0; from < output.size();) {
+    const std::size_t end = std::min(output.find('\n', from), output.size());
+    lines.push_back(output.substr(from, end - from));
+    from = end + 1;
+  }
+  const TEarlierFragment earlier = ParseEarlierFragment(std::string(earlierBytes), true);
+
+  // Keeping GUIDs and noting paths never adds or drops a line.
+  TStreamChoices keep;
+  keep.KeepGuids = true;
+  keep.CollectPaths = true;
+  if (Run(keep, earlier, lines).size() != lines.size()) __builtin_trap();
+
+  const TExcludePatterns patterns({"**/*.pdb", "a/**", "?b*"});
+  TStreamChoices all = keep;
+  all.Exclusions = &patterns;
+  all.ComponentGroupId = "G";
+  const std::vector<std::string> out = Run(all, earlier, lines);
+  std::string bytes;
+  for (const std::string& line : out) bytes += line + "\r\n";
+  CheckFragment(earlier, bytes, {}, false);
+  return 0;
+}
