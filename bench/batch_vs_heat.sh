@@ -14,8 +14,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 project=$work/Wix
 echo "building the tree in $work ..."
-. "$root/bench/tree.sh"
-make_tree "$project"
+for f in $(seq -w 0 9); do
+  for s in $(seq -w 0 19); do
+    folder="$project/Src/Folder$f/Sub Folder $s"
+    mkdir -p "$folder"
+    for i in $(seq -w 0 99); do : >"$folder/Module $i.dll"; done
+  done
+done
+: >"$project/Product.wxs"
 echo "files: $(find "$project/Src" -type f | wc -l) in $(find "$project/Src" -mindepth 1 -maxdepth 1 -type d | wc -l) folders"
 
 now() { date +%s%N; }

@@ -15,14 +15,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 project=$work/Wix
 echo "building the tree in $work ..."
-. "$root/bench/tree.sh"
-make_tree "$project"
+bash "$root/bench/make_tree.sh" "$project" 20000
 echo "files: $(find "$project/Src" -type f | wc -l) in $(find "$project/Src" -mindepth 1 -maxdepth 1 -type d | wc -l) folders"
 
 # Runs quarnel with the options; sets wall and cpu (milliseconds). Exit status 8 (--check) counts as run.
 timed() {
   local status=0 TIMEFORMAT='%3R %3U %3S'
-  { time "$bin/quarnel" --project "$project/Product.wxs" --source Src "$@" >"$work/summary.txt" 2>/dev/null \
+  { time "$bin/quarnel" --project "$project/Product.wxs" --source "$project/Src" "$@" >"$work/summary.txt" 2>/dev/null \
       || status=$?; } 2>"$work/time"
   [ "$status" -eq 0 ] || [ "$status" -eq 8 ] || { echo "keep_guids: quarnel $* failed with $status" >&2; exit 1; }
   read -r w u s <"$work/time"
