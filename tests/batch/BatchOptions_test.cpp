@@ -134,6 +134,8 @@ TEST_F(BatchOptions, CheckTellsWhatWouldChangeAndWritesNothing) {
     return Quarnel(options);
   };
   ASSERT_EQ(Quarnel({"--keep-guids"}).exitCode, 0);
+  // What a killed writer left staged stays too: a harvest would remove it, a check does not.
+  WriteFile(project + "/.qtmp-0123abcd", "left by a killed run");
   const std::set<std::string> written = Listing(project);
 
   const ProgramResult clean = check({"--check", "--keep-guids"});
@@ -221,7 +223,7 @@ TEST(BatchOptionsHelp, DocumentsTheOptionsAndTheCheckExitCode) {
   const ProgramResult result = RunCaptured({Bin + "/quarnel", "--help"}, "/");
   ASSERT_EQ(result.exitCode, 0);
   for (const char* text : {"--keep-guids", "--check", "--component-group", "--exclude PATTERN",
-                           "--exclude '**/*.pdb' --exclude 'logs/**'", "8 (--check) a fragment"})
+                           "--exclude '**/*.pdb' --exclude 'logs/**'", "(--check) a fragment would change"})
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
