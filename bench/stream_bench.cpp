@@ -49,7 +49,8 @@ struct Fixture {
   Fixture() {
     std::vector<std::string> refs, fragment{std::string(FragmentDeclaration)};
     const TGuidTextSource guids = NewGuidText;
-    for (const std::string& line : lines) fragment.push_back(RewriteTallowLine(line, ProjectFile, "Folder0", guids, refs));
+    for (const std::string& line : lines)
+      fragment.push_back(RewriteTallowLine(line, ProjectFile, "Folder0", guids, refs));
     WriteFragmentFile(earlierPath, fragment);
     earlier = ReadEarlierFragment(earlierPath, false);
   }

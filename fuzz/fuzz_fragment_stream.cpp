@@ -17,7 +17,9 @@ std::vector<std::string> Run(const TStreamChoices& choices, const TEarlierFragme
                              const std::vector<std::string_view>& lines) {
   std::vector<std::string> refs, out;
   const TGuidTextSource guids = [] { return std::string("{G}"); };
-  const TLineRewrite rewrite = [&](std::string_view line) { return RewriteTallowLine(line, "/p/P.wxs", "B", guids, refs); };
+  const TLineRewrite rewrite = [&](std::string_view line) {
+    return RewriteTallowLine(line, "/p/P.wxs", "B", guids, refs);
+  };
   TFragmentStream stream(choices, &earlier, refs);
   for (std::string_view line : lines) stream.Line(line, rewrite, out);
   stream.Finish(rewrite, out);

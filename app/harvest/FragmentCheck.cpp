@@ -67,11 +67,16 @@ TFragmentCheck CheckFragment(const TEarlierFragment& earlier, const std::string&
 std::vector<std::string> CheckReportLines(const TFragmentCheck& check) {
   const std::string head = StripFolderPart(check.FragmentFile) + " (" + check.Folder + ")";
   switch (check.Outcome) {
-    case TFragmentCheck::TOutcome::kSame: return {};
-    case TFragmentCheck::TOutcome::kNew: return {head + ": new fragment"};
-    case TFragmentCheck::TOutcome::kGuidsOnly: return {head + ": GUIDs would change: " + std::to_string(check.GuidChanges)};
-    case TFragmentCheck::TOutcome::kOther: return {head + ": would change in other ways than its files and GUIDs"};
-    case TFragmentCheck::TOutcome::kFiles: break;
+    case TFragmentCheck::TOutcome::kSame:
+      return {};
+    case TFragmentCheck::TOutcome::kNew:
+      return {head + ": new fragment"};
+    case TFragmentCheck::TOutcome::kGuidsOnly:
+      return {head + ": GUIDs would change: " + std::to_string(check.GuidChanges)};
+    case TFragmentCheck::TOutcome::kOther:
+      return {head + ": would change in other ways than its files and GUIDs"};
+    case TFragmentCheck::TOutcome::kFiles:
+      break;
   }
   std::vector<std::string> lines{head + ":"};
   for (const std::string& path : check.Added) lines.push_back("+ " + path);

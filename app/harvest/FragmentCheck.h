@@ -9,11 +9,11 @@
 
 struct TFragmentCheck {
   enum class TOutcome {
-    kSame,        // the file in place is what the harvest would write
-    kNew,         // no fragment file stands there yet
-    kFiles,       // files or folders would be added or removed
-    kGuidsOnly,   // only GUID values would change
-    kOther,       // something else would change (ids, sources, order, text)
+    kSame,       // the file in place is what the harvest would write
+    kNew,        // no fragment file stands there yet
+    kFiles,      // files or folders would be added or removed
+    kGuidsOnly,  // only GUID values would change
+    kOther,      // something else would change (ids, sources, order, text)
   };
   std::string Folder, FragmentFile;
   TOutcome Outcome = TOutcome::kSame;

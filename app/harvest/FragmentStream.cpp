@@ -16,9 +16,7 @@ constexpr std::string_view GuidPlaceholder = "Guid=\"PUT-GUID-HERE\"";
 constexpr std::size_t GuidValueOffset = 6;  // after Guid="
 constexpr std::size_t PlaceholderValueLength = 13;
 
-bool IsBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string_view LeadingBlanks(std::string_view text) {
   return text.substr(0, std::min(text.find_first_not_of(" \t"), text.size()));
@@ -115,7 +113,9 @@ class EarlierReader {
   }
   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
     switch (element) {
-      case TElement::kFragment: result_.IsFragment = true; break;
+      case TElement::kFragment:
+        result_.IsFragment = true;
+        break;
       case TElement::kDirectoryRef:
         if (!selfClosing) tree_.OpenRef();
         break;
@@ -144,7 +144,8 @@ class EarlierReader {
           result_.Paths.push_back(tree_.PathOf(name, false));
         }
         break;
-      case TElement::kOther: break;
+      case TElement::kOther:
+        break;
     }
   }
 
@@ -201,7 +202,9 @@ bool TExcludePatterns::Matches(std::string_view relativePath) const {
 
 TFragmentStream::TTree::TTree() { frames_.push_back({0, 0, 0, 0, 0}); }
 
-void TFragmentStream::TTree::OpenRef() { frames_.push_back({key_.size(), shown_.size(), key_.size(), shown_.size(), 0}); }
+void TFragmentStream::TTree::OpenRef() {
+  frames_.push_back({key_.size(), shown_.size(), key_.size(), shown_.size(), 0});
+}
 
 void TFragmentStream::TTree::OpenDirectory(std::string_view name) {
   const Frame& parent = frames_.back();
@@ -272,7 +275,8 @@ TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
 TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
   TEarlierFragment result;
   result.Exists = true;
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   const std::string decoded = ascii ? std::string() : DecodeFragment(bytes);
   TMarkupScanner scanner;
   EarlierReader reader(result, forCheck);
@@ -371,7 +375,7 @@ void TFragmentStream::LetComponentGo() {
 void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
   if (element == TElement::kComponent) {
     CopyTo(at);
-    if (inComponent_) EndComponent(at);  // a component that was never closed
+    if (inComponent_) EndComponent(at);                      // a component that was never closed
     if (excluding_ && !IsBlankText(line_)) EndOutputLine();  // the component begins a line of its own
     inComponent_ = true;
     buffering_ = excluding_;
@@ -466,14 +470,17 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       break;
     }
     case TElement::kFragment:
-    case TElement::kOther: break;
+    case TElement::kOther:
+      break;
   }
 }
 
 void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t end) {
   switch (element) {
     case TElement::kDirectory:
-    case TElement::kDirectoryRef: tree_.Close(); break;
+    case TElement::kDirectoryRef:
+      tree_.Close();
+      break;
     case TElement::kFile:
       if (cuttingFile_) {
         cuttingFile_ = false;
@@ -481,7 +488,9 @@ void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t en
         lineCut_ = true;
       }
       break;
-    case TElement::kComponent: EndComponent(end); break;
+    case TElement::kComponent:
+      EndComponent(end);
+      break;
     case TElement::kFragment:
       if (!choices_.ComponentGroupId.empty() && !groupWritten_) {
         CopyTo(begin);
@@ -490,7 +499,8 @@ void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t en
         WriteComponentGroup();
       }
       break;
-    case TElement::kOther: break;
+    case TElement::kOther:
+      break;
   }
 }
 

@@ -52,11 +52,11 @@ struct TInstallPath {
 
 // What stands in a folder's fragment file before the harvest replaces it.
 struct TEarlierFragment {
-  bool Exists = false;      // a file stands there
-  bool IsFragment = false;  // it holds a <Fragment>; otherwise nothing below is filled in
-  std::string Bytes;        // its contents (for a check)
+  bool Exists = false;                                 // a file stands there
+  bool IsFragment = false;                             // it holds a <Fragment>; otherwise nothing below is filled in
+  std::string Bytes;                                   // its contents (for a check)
   std::unordered_map<std::string, std::string> Guids;  // component key: its GUID text, "" when it has none
-  std::vector<TInstallPath> Paths;                      // the files and folders (for a check)
+  std::vector<TInstallPath> Paths;                     // the files and folders (for a check)
 };
 
 // Reads the fragment file at path; a missing or unreadable file gives Exists false. The
@@ -160,15 +160,15 @@ class TFragmentStream {
   std::size_t copied_ = 0;  // raw_ is taken up to here
   const TLineRewrite* rewrite_ = nullptr;
   std::vector<std::string>* out_ = nullptr;
-  std::string line_;        // the output line being made
-  bool lineCut_ = false;    // something of it was left out
+  std::string line_;      // the output line being made
+  bool lineCut_ = false;  // something of it was left out
 
-  bool holding_ = false;    // a File start tag is held back until its attributes are known
-  std::string hold_;        // its text, "\n" between its lines
+  bool holding_ = false;      // a File start tag is held back until its attributes are known
+  std::string hold_;          // its text, "\n" between its lines
   bool cuttingFile_ = false;  // inside an excluded File element
 
   bool inComponent_ = false;
-  bool buffering_ = false;    // the component's lines are held back
+  bool buffering_ = false;  // the component's lines are held back
   std::vector<std::string> buffer_;
   std::size_t keptFiles_ = 0, excludedFiles_ = 0;
   std::string componentKey_, componentGuid_;

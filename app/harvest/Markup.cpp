@@ -77,12 +77,16 @@ TElement TMarkupScanner::ElementOf(std::string_view name) {
   const std::size_t colon = name.rfind(':');
   if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
   switch (name.size()) {
-    case 4: return name == "File" ? TElement::kFile : TElement::kOther;
-    case 8: return name == "Fragment" ? TElement::kFragment : TElement::kOther;
+    case 4:
+      return name == "File" ? TElement::kFile : TElement::kOther;
+    case 8:
+      return name == "Fragment" ? TElement::kFragment : TElement::kOther;
     case 9:
       return name == "Directory" ? TElement::kDirectory : name == "Component" ? TElement::kComponent : TElement::kOther;
-    case 12: return name == "DirectoryRef" ? TElement::kDirectoryRef : TElement::kOther;
-    default: return TElement::kOther;
+    case 12:
+      return name == "DirectoryRef" ? TElement::kDirectoryRef : TElement::kOther;
+    default:
+      return TElement::kOther;
   }
 }
 

@@ -64,8 +64,8 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
   using markup_detail::IsBlank;
   const std::size_t size = text.size();
   std::size_t i = 0;
-  std::size_t tagStart = 0;                   // the "<" of the markup under way
-  bool carried = state_ != TState::kText;     // which began in an earlier piece
+  std::size_t tagStart = 0;                // the "<" of the markup under way
+  bool carried = state_ != TState::kText;  // which began in an earlier piece
   const auto begin = [&] { return carried ? std::size_t{0} : tagStart; };
   while (i < size) {
     switch (state_) {
@@ -207,8 +207,9 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
     }
   }
   // A start tag that goes on in the next piece: its text so far, the line break as a blank.
-  const bool inStartTag = state_ == TState::kOpen || (!endTag_ && (state_ == TState::kName ||
-                                                                    (state_ == TState::kBody && element_ != TElement::kOther)));
+  const bool inStartTag =
+      state_ == TState::kOpen ||
+      (!endTag_ && (state_ == TState::kName || (state_ == TState::kBody && element_ != TElement::kOther)));
   if (inStartTag) {
     if (!carried) tagText_.clear();
     tagText_.append(text.substr(begin()));

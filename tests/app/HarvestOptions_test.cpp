@@ -24,7 +24,8 @@ using window_test::WindowTest;
 class HarvestOptionsTest : public WindowTest {
  protected:
   HarvestOptionsTest() : project(base / "Wix"), projectFile(project + "/Product.wxs") {
-    for (const char* folder : {"Src/Foo/sub dir", "Src/Foo/empty", "Src/Bar/docs/old"}) fs::create_directories(project + "/" + folder);
+    for (const char* folder : {"Src/Foo/sub dir", "Src/Foo/empty", "Src/Bar/docs/old"})
+      fs::create_directories(project + "/" + folder);
     for (const char* file : {"Src/Foo/a.txt", "Src/Foo/sub dir/x y.txt", "Src/Bar/readme.txt", "Src/Bar/docs/guide.txt",
                              "Src/Bar/docs/old/notes.txt"})
       WriteFile(project + "/" + file, file);
@@ -88,8 +89,9 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   ASSERT_TRUE(w.KeepComponentGUIDs1->Checked());
   ASSERT_NO_FATAL_FAILURE(Harvest());
   EXPECT_EQ(dialogs[1].Message, CompletionMessage(5, true));
-  EXPECT_EQ(SummaryLinesWith("<!-- Component GUIDs:"),
-            std::vector<std::string>{"<!-- Component GUIDs: 0 kept, 5 new; components of the earlier fragments gone: 0 -->"});
+  EXPECT_EQ(
+      SummaryLinesWith("<!-- Component GUIDs:"),
+      std::vector<std::string>{"<!-- Component GUIDs: 0 kept, 5 new; components of the earlier fragments gone: 0 -->"});
   EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
   const std::map<std::string, std::string> before = ComponentIdsByFolder(project);
   ASSERT_EQ(before.size(), 5u);
@@ -102,13 +104,17 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   fs::remove_all(project + "/Src/Bar/docs/old");
   WriteFile(projectFile, "");
   ASSERT_NO_FATAL_FAILURE(Harvest());
-  EXPECT_EQ(SummaryLinesWith("<!-- Component GUIDs:"),
-            std::vector<std::string>{"<!-- Component GUIDs: 4 kept, 1 new; components of the earlier fragments gone: 1 -->"});
+  EXPECT_EQ(
+      SummaryLinesWith("<!-- Component GUIDs:"),
+      std::vector<std::string>{"<!-- Component GUIDs: 4 kept, 1 new; components of the earlier fragments gone: 1 -->"});
   EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
   const std::map<std::string, std::string> after = ComponentIdsByFolder(project);
   ASSERT_EQ(after.size(), 5u);
-  for (const auto& [folder, id] : after)
-    if (folder != "Foo/empty") EXPECT_EQ(id, before.at(folder)) << folder;
+  for (const auto& [folder, id] : after) {
+    if (folder != "Foo/empty") {
+      EXPECT_EQ(id, before.at(folder)) << folder;
+    }
+  }
   EXPECT_EQ(before.count("Foo/empty"), 0u);
 
   // Unticked: the Part's run, every GUID new and the Part's message.

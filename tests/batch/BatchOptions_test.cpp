@@ -61,8 +61,9 @@ class BatchOptions : public testing::Test {
     projectFile = project + "/Product.wxs";
     for (const char* folder : {"Src/Foo/sub dir/deeper", "Src/Foo/empty", "Src/Bar/docs/old"})
       fs::create_directories(project + "/" + folder);
-    for (const char* file : {"Src/Foo/a.txt", "Src/Foo/b&c.txt", "Src/Foo/sub dir/x y.txt", "Src/Foo/sub dir/deeper/z.dll",
-                             "Src/Bar/readme.txt", "Src/Bar/docs/guide.txt", "Src/Bar/docs/old/notes.txt"})
+    for (const char* file :
+         {"Src/Foo/a.txt", "Src/Foo/b&c.txt", "Src/Foo/sub dir/x y.txt", "Src/Foo/sub dir/deeper/z.dll",
+          "Src/Bar/readme.txt", "Src/Bar/docs/guide.txt", "Src/Bar/docs/old/notes.txt"})
       WriteFile(project + "/" + file, file);
     WriteFile(projectFile, "");
   }
@@ -92,9 +93,12 @@ class BatchOptions : public testing::Test {
 TEST_F(BatchOptions, ReharvestKeepsTheGuidsOfTheComponentsStillThere) {
   const ProgramResult first = Quarnel({"--keep-guids"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_NE(first.out.find("-->\n<!-- Component GUIDs: 0 kept, 6 new; components of the earlier fragments gone: 0 -->\n"),
-            std::string::npos) << first.out;
-  EXPECT_TRUE(first.err.ends_with("You can run this process again and again: components found before keep their GUIDs.\n"));
+  EXPECT_NE(
+      first.out.find("-->\n<!-- Component GUIDs: 0 kept, 6 new; components of the earlier fragments gone: 0 -->\n"),
+      std::string::npos)
+      << first.out;
+  EXPECT_TRUE(
+      first.err.ends_with("You can run this process again and again: components found before keep their GUIDs.\n"));
   const std::vector<std::string> fragments = {"fragment_Foo.wxs", "fragment_Bar.wxs"};
   EXPECT_EQ(Build(RefLines(first.out), fragments), Tree());
   const std::map<std::string, std::string> before = ComponentIdsByFolder(project);
@@ -105,8 +109,10 @@ TEST_F(BatchOptions, ReharvestKeepsTheGuidsOfTheComponentsStillThere) {
   WriteFile(projectFile, "");
   const ProgramResult second = Quarnel({"--keep-guids"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("-->\n<!-- Component GUIDs: 5 kept, 1 new; components of the earlier fragments gone: 1 -->\n"),
-            std::string::npos) << second.out;
+  EXPECT_NE(
+      second.out.find("-->\n<!-- Component GUIDs: 5 kept, 1 new; components of the earlier fragments gone: 1 -->\n"),
+      std::string::npos)
+      << second.out;
   EXPECT_EQ(Build(RefLines(second.out), fragments), Tree());
   const std::map<std::string, std::string> after = ComponentIdsByFolder(project);
   ASSERT_EQ(after.size(), 6u);
@@ -153,12 +159,15 @@ TEST_F(BatchOptions, CheckTellsWhatWouldChangeAndWritesNothing) {
   const std::set<std::string> changedSource = Listing(project);
   const ProgramResult changed = check({"--check", "--keep-guids"});
   EXPECT_EQ(changed.exitCode, 8);
-  EXPECT_EQ(changed.out,
-            "fragment_Bar.wxs (" + project + "/Src/Bar):\n"
-            "- Bar\\docs\\old\\notes.txt\n"
-            "fragment_Foo.wxs (" + project + "/Src/Foo):\n"
-            "+ Foo\\sub dir\\added.txt\n"
-            "fragment_New.wxs (" + project + "/Src/New): new fragment\n");
+  EXPECT_EQ(changed.out, "fragment_Bar.wxs (" + project +
+                             "/Src/Bar):\n"
+                             "- Bar\\docs\\old\\notes.txt\n"
+                             "fragment_Foo.wxs (" +
+                             project +
+                             "/Src/Foo):\n"
+                             "+ Foo\\sub dir\\added.txt\n"
+                             "fragment_New.wxs (" +
+                             project + "/Src/New): new fragment\n");
   EXPECT_EQ(changed.err, "quarnel: 3 of 3 fragment files would change; nothing was written\n");
   EXPECT_EQ(check({"--check"}).exitCode, 8);
   EXPECT_EQ(Listing(project), changedSource);  // not a byte, not a temporary file
@@ -181,17 +190,19 @@ TEST_F(BatchOptions, ComponentGroupsBuildAnInstallerOfExactlyTheTree) {
   const std::string foo = ReadFile(project + "/fragment_Foo.wxs");
   EXPECT_NE(foo.find("        </DirectoryRef>\r\n        <ComponentGroup Id=\"fragment_Foo\">\r\n"
                      "            <ComponentRef Id=\"Foo_component0\" />\r\n"),
-            std::string::npos) << foo;
+            std::string::npos)
+      << foo;
   EXPECT_EQ(Build(groups, {"fragment_Foo.wxs", "fragment_Bar.wxs"}), Tree());
 }
 
 // "**/*.pdb" and "logs/**" leave out exactly those files; a folder whose only files are
 // left out gives a fragment without components, and no reference.
 TEST_F(BatchOptions, ExclusionsLeaveOutExactlyTheMatchingFiles) {
-  for (const char* folder : {"Src/Foo/logs/2024", "Src/Foo/sub dir/logs", "Src/Syms/x64"}) fs::create_directories(project + "/" + folder);
-  for (const char* file : {"Src/Foo/app.pdb", "Src/Foo/sub dir/deeper/z.PDB", "Src/Foo/logs/today.log",
-                           "Src/Foo/logs/2024/jan.log", "Src/Foo/sub dir/logs/kept.log", "Src/Syms/a.pdb",
-                           "Src/Syms/x64/b.pdb", "Src/Foo/pdb.txt"})
+  for (const char* folder : {"Src/Foo/logs/2024", "Src/Foo/sub dir/logs", "Src/Syms/x64"})
+    fs::create_directories(project + "/" + folder);
+  for (const char* file :
+       {"Src/Foo/app.pdb", "Src/Foo/sub dir/deeper/z.PDB", "Src/Foo/logs/today.log", "Src/Foo/logs/2024/jan.log",
+        "Src/Foo/sub dir/logs/kept.log", "Src/Syms/a.pdb", "Src/Syms/x64/b.pdb", "Src/Foo/pdb.txt"})
     WriteFile(project + "/" + file, file);
   const ProgramResult result = Quarnel({"--exclude", "**/*.pdb", "--exclude=logs/**", "--exclude", "no/such/**"});
   ASSERT_EQ(result.exitCode, 0) << result.err;

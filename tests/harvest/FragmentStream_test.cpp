@@ -121,8 +121,8 @@ std::vector<std::string> TallowLines(const std::vector<std::pair<std::string, st
     const std::string indent(4 * (open.size() + 3), ' ');
     lines.push_back(indent + "<Component Id=\"component" + std::to_string(c++) + "\" Guid=\"PUT-GUID-HERE\">");
     for (const std::string& file : files)
-      lines.push_back(indent + "    <File Id=\"file" + std::to_string(f++) + "\" Name=\"" + file + "\" Source=\"/w/Src/" +
-                      path + "/" + file + "\" />");
+      lines.push_back(indent + "    <File Id=\"file" + std::to_string(f++) + "\" Name=\"" + file +
+                      "\" Source=\"/w/Src/" + path + "/" + file + "\" />");
     lines.push_back(indent + "</Component>");
   }
   while (!open.empty()) {
@@ -139,7 +139,8 @@ std::map<std::string, std::string> GuidsByDirectory(const std::vector<std::strin
   std::string directory;
   for (const std::string& line : lines) {
     bool found = false;
-    if (line.find("<Directory ") != std::string::npos) directory = std::string(TagAttribute(line.substr(line.find('<')), "Name", found));
+    if (line.find("<Directory ") != std::string::npos)
+      directory = std::string(TagAttribute(line.substr(line.find('<')), "Name", found));
     const std::size_t at = line.find("Guid=\"{");
     if (at != std::string::npos) guids[directory] = line.substr(at + 6, 38);
   }
@@ -160,7 +161,8 @@ TEST(FragmentStream, WithoutChoicesIsTheRewritingAlone) {
   std::vector<std::string> refs, expected;
   CountingGuids guids;
   const TGuidTextSource source = guids.Source();
-  for (const std::string& line : lines) expected.push_back(RewriteTallowLine(line, "/w/Product.wxs", "Foo", source, refs));
+  for (const std::string& line : lines)
+    expected.push_back(RewriteTallowLine(line, "/w/Product.wxs", "Foo", source, refs));
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.refs, refs);
 }
@@ -171,8 +173,9 @@ TEST(FragmentStream, WithoutChoicesIsTheRewritingAlone) {
 TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
   TempFolder folder;
   StreamRun first;
-  first.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/Sub", {"b.txt"}}, {"Foo/gone", {"c.txt"}}, {"Foo/x/deep", {"d.txt"}}}),
-            {}, nullptr);
+  first.Run(
+      TallowLines({{"Foo", {"a.txt"}}, {"Foo/Sub", {"b.txt"}}, {"Foo/gone", {"c.txt"}}, {"Foo/x/deep", {"d.txt"}}}), {},
+      nullptr);
   const std::map<std::string, std::string> before = GuidsByDirectory(first.out);
   ASSERT_EQ(before.size(), 4u);
   const TEarlierFragment earlier = EarlierOf(first.out, folder);
@@ -184,9 +187,10 @@ TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
   StreamRun second;
   second.guids.next = 100;
   TFragmentStream* stream = nullptr;
-  second.Run(TallowLines({{"Foo", {"a.txt", "new.txt"}}, {"Foo/SUB", {"b.txt"}}, {"Foo/added", {"e.txt"}},
-                          {"Foo/x/deep", {"d.txt"}}}),
-             keep, &earlier, &stream);
+  second.Run(
+      TallowLines(
+          {{"Foo", {"a.txt", "new.txt"}}, {"Foo/SUB", {"b.txt"}}, {"Foo/added", {"e.txt"}}, {"Foo/x/deep", {"d.txt"}}}),
+      keep, &earlier, &stream);
   const std::map<std::string, std::string> after = GuidsByDirectory(second.out);
   EXPECT_EQ(after.at("Foo"), before.at("Foo"));
   EXPECT_EQ(after.at("SUB"), before.at("Sub"));
@@ -266,8 +270,8 @@ TEST(FragmentStream, HarvesterThatPrintsOtherwiseGetsCorrectGuids) {
 
   // Attributes on lines of their own, a comment over several lines.
   StreamRun third;
-  third.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\">", "<!-- <Directory Name=\"x\">", "-->",
-             "<Directory", "  Id=\"d0\"", "  Name=\"Foo\">", "<Component Id=\"c0\"", "   Guid=\"PUT-GUID-HERE\">",
+  third.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\">", "<!-- <Directory Name=\"x\">", "-->", "<Directory",
+             "  Id=\"d0\"", "  Name=\"Foo\">", "<Component Id=\"c0\"", "   Guid=\"PUT-GUID-HERE\">",
              "<File Id=\"f0\" Name=\"a.txt\" />", "</Component>", "</Directory></DirectoryRef></Fragment></Wix>"},
             keep, &earlier, &stream);
   EXPECT_EQ(third.out[7], "   Guid=\"" + before.at("Foo") + "\">");
@@ -308,14 +312,16 @@ TEST(FragmentStream, FoldersThatDifferOnlyInCaseKeepTheirOwnGuids) {
 TEST(FragmentStream, FileThatIsNoFragmentGivesNoGuids) {
   TempFolder folder;
   EXPECT_FALSE(ReadEarlierFragment(folder / "missing.wxs", false).Exists);
-  WriteFile(folder / "notes.wxs", "<Directory Name=\"Foo\"><Component Guid=\"{11111111-1111-4111-8111-111111111111}\"/>");
+  WriteFile(folder / "notes.wxs",
+            "<Directory Name=\"Foo\"><Component Guid=\"{11111111-1111-4111-8111-111111111111}\"/>");
   const TEarlierFragment notes = ReadEarlierFragment(folder / "notes.wxs", false);
   EXPECT_TRUE(notes.Exists);
   EXPECT_FALSE(notes.IsFragment);
   EXPECT_TRUE(notes.Guids.empty());
   // A GUID that is not a GUID text is not kept.
-  WriteFile(folder / "odd.wxs", "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Name=\"Foo\">"
-                                "<Component Guid=\"*\"/></Directory></DirectoryRef></Fragment></Wix>");
+  WriteFile(folder / "odd.wxs",
+            "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Name=\"Foo\">"
+            "<Component Guid=\"*\"/></Directory></DirectoryRef></Fragment></Wix>");
   const TEarlierFragment odd = ReadEarlierFragment(folder / "odd.wxs", false);
   EXPECT_EQ(odd.Guids, (std::unordered_map<std::string, std::string>{{"\\FOO\n0", ""}}));
   TStreamChoices keep;
@@ -350,34 +356,38 @@ TEST(FragmentStream, ExcludedFilesAndEmptiedComponentsAreLeftOut) {
   TStreamChoices choices;
   choices.Exclusions = &patterns;
   StreamRun run;
-  run.Run(TallowLines({{"Foo", {"a.pdb", "app.exe", "b.PDB"}}, {"Foo/logs", {"x.log"}}, {"Foo/logs/old", {"y.log"}},
-                       {"Foo/sub", {"c.pdb"}}, {"Foo/sub/logs", {"kept.log"}}}),
+  run.Run(TallowLines({{"Foo", {"a.pdb", "app.exe", "b.PDB"}},
+                       {"Foo/logs", {"x.log"}},
+                       {"Foo/logs/old", {"y.log"}},
+                       {"Foo/sub", {"c.pdb"}},
+                       {"Foo/sub/logs", {"kept.log"}}}),
           choices, nullptr);
   std::string fragment;
   for (const std::string& line : run.out) fragment += line + "\n";
-  EXPECT_EQ(fragment,
-            "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">\n"
-            "    <Fragment>\n"
-            "        <DirectoryRef Id=\"INSTALLDIR\">\n"
-            "            <Directory Id=\"Foo_directory0\" Name=\"Foo\">\n"
-            "                <Component Id=\"Foo_component0\" Guid=\"{00000000-0000-4000-8000-000000000011}\">\n"
-            "                    <File Id=\"Foo_file1\" Name=\"app.exe\" Source=\"Src/Foo/app.exe\" />\n"
-            "                </Component>\n"
-            "                <Directory Id=\"Foo_directory1\" Name=\"logs\">\n"
-            "                    <Directory Id=\"Foo_directory2\" Name=\"old\">\n"
-            "                    </Directory>\n"
-            "                </Directory>\n"
-            "                <Directory Id=\"Foo_directory3\" Name=\"sub\">\n"
-            "                    <Directory Id=\"Foo_directory4\" Name=\"logs\">\n"
-            "                        <Component Id=\"Foo_component4\" Guid=\"{00000000-0000-4000-8000-000000000012}\">\n"
-            "                            <File Id=\"Foo_file6\" Name=\"kept.log\" Source=\"Src/Foo/sub/logs/kept.log\" />\n"
-            "                        </Component>\n"
-            "                    </Directory>\n"
-            "                </Directory>\n"
-            "            </Directory>\n"
-            "        </DirectoryRef>\n"
-            "    </Fragment>\n"
-            "</Wix>\n");
+  EXPECT_EQ(
+      fragment,
+      "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">\n"
+      "    <Fragment>\n"
+      "        <DirectoryRef Id=\"INSTALLDIR\">\n"
+      "            <Directory Id=\"Foo_directory0\" Name=\"Foo\">\n"
+      "                <Component Id=\"Foo_component0\" Guid=\"{00000000-0000-4000-8000-000000000011}\">\n"
+      "                    <File Id=\"Foo_file1\" Name=\"app.exe\" Source=\"Src/Foo/app.exe\" />\n"
+      "                </Component>\n"
+      "                <Directory Id=\"Foo_directory1\" Name=\"logs\">\n"
+      "                    <Directory Id=\"Foo_directory2\" Name=\"old\">\n"
+      "                    </Directory>\n"
+      "                </Directory>\n"
+      "                <Directory Id=\"Foo_directory3\" Name=\"sub\">\n"
+      "                    <Directory Id=\"Foo_directory4\" Name=\"logs\">\n"
+      "                        <Component Id=\"Foo_component4\" Guid=\"{00000000-0000-4000-8000-000000000012}\">\n"
+      "                            <File Id=\"Foo_file6\" Name=\"kept.log\" Source=\"Src/Foo/sub/logs/kept.log\" />\n"
+      "                        </Component>\n"
+      "                    </Directory>\n"
+      "                </Directory>\n"
+      "            </Directory>\n"
+      "        </DirectoryRef>\n"
+      "    </Fragment>\n"
+      "</Wix>\n");
   EXPECT_EQ(run.refs, (std::vector<std::string>{"      <ComponentRef Id=\"Foo_component0\" />",
                                                 "      <ComponentRef Id=\"Foo_component4\" />"}));
 }
@@ -390,28 +400,24 @@ TEST(FragmentStream, ExclusionCutsOnlyTheElementOutOfALine) {
   TStreamChoices choices;
   choices.Exclusions = &patterns;
   StreamRun run;
-  run.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\">"
-           "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\"><File Id=\"f0\" Name=\"a.pdb\" /><File Id=\"f1\" Name=\"b.txt\" />"
-           "</Component><Directory Id=\"d1\" Name=\"S\"><Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">"
-           "<File Id=\"f2\" Name=\"c.txt\" /></Component></Directory>",
-           "    <Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">",
-           "        <File Id=\"f3\"",
-           "              Name=\"x.pdb\">",
-           "            <Shortcut Id=\"s0\" Name=\"X\" />",
-           "        </File>",
-           "    </Component></Directory>",
-           "</DirectoryRef></Fragment></Wix>"},
-          choices, nullptr);
+  run.Run(
+      {"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\">"
+       "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\"><File Id=\"f0\" Name=\"a.pdb\" /><File Id=\"f1\" Name=\"b.txt\" />"
+       "</Component><Directory Id=\"d1\" Name=\"S\"><Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">"
+       "<File Id=\"f2\" Name=\"c.txt\" /></Component></Directory>",
+       "    <Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">", "        <File Id=\"f3\"", "              Name=\"x.pdb\">",
+       "            <Shortcut Id=\"s0\" Name=\"X\" />", "        </File>", "    </Component></Directory>",
+       "</DirectoryRef></Fragment></Wix>"},
+      choices, nullptr);
   EXPECT_EQ(run.out, (std::vector<std::string>{
                          "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Id=\"Foo_d0\" Name=\"Foo\">",
                          "<Component Id=\"Foo_c0\" Guid=\"{00000000-0000-4000-8000-000000000011}\">"
                          "<File Id=\"Foo_f1\" Name=\"b.txt\" /></Component><Directory Id=\"Foo_d1\" Name=\"S\">",
                          "<Component Id=\"Foo_c1\" Guid=\"{00000000-0000-4000-8000-000000000012}\">"
                          "<File Id=\"Foo_f2\" Name=\"c.txt\" /></Component></Directory>",
-                         "</Directory>",
-                         "</DirectoryRef></Fragment></Wix>"}));
-  EXPECT_EQ(run.refs, (std::vector<std::string>{"      <ComponentRef Id=\"Foo_c0\" />",
-                                                "      <ComponentRef Id=\"Foo_c1\" />"}));
+                         "</Directory>", "</DirectoryRef></Fragment></Wix>"}));
+  EXPECT_EQ(run.refs,
+            (std::vector<std::string>{"      <ComponentRef Id=\"Foo_c0\" />", "      <ComponentRef Id=\"Foo_c1\" />"}));
 }
 
 TEST(FragmentStream, ComponentGroupGoesAfterTheDirectoryRef) {
@@ -422,20 +428,20 @@ TEST(FragmentStream, ComponentGroupGoesAfterTheDirectoryRef) {
   run.Run(TallowLines({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}), choices, nullptr, &stream);
   EXPECT_TRUE(stream->WroteComponentGroup());
   const std::vector<std::string> tail(run.out.end() - 7, run.out.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"        </DirectoryRef>",
-                                            "        <ComponentGroup Id=\"fragment_Foo\">",
+  EXPECT_EQ(tail, (std::vector<std::string>{"        </DirectoryRef>", "        <ComponentGroup Id=\"fragment_Foo\">",
                                             "            <ComponentRef Id=\"Foo_component0\" />",
                                             "            <ComponentRef Id=\"Foo_component1\" />",
-                                            "        </ComponentGroup>",
-                                            "    </Fragment>",
-                                            "</Wix>"}));
+                                            "        </ComponentGroup>", "    </Fragment>", "</Wix>"}));
   // No component: an empty group; the closing tags on one line are split for it.
   StreamRun empty;
-  empty.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\" /></DirectoryRef></Fragment></Wix>"},
+  empty.Run({"<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\" "
+             "/></DirectoryRef></Fragment></Wix>"},
             choices, nullptr, &stream);
-  EXPECT_EQ(empty.out, (std::vector<std::string>{
-                           "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Id=\"Foo_d0\" Name=\"Foo\" /></DirectoryRef>",
-                           "    <ComponentGroup Id=\"fragment_Foo\" />", "</Fragment></Wix>"}));
+  EXPECT_EQ(
+      empty.out,
+      (std::vector<std::string>{
+          "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Id=\"Foo_d0\" Name=\"Foo\" /></DirectoryRef>",
+          "    <ComponentGroup Id=\"fragment_Foo\" />", "</Fragment></Wix>"}));
   // Output without a Fragment: no group.
   StreamRun none;
   none.Run({"tallow: bad arguments"}, choices, nullptr, &stream);
@@ -515,7 +521,8 @@ TEST(FragmentCheck, TellsWhatWouldChange) {
   // The same tree under other ids.
   std::vector<std::string> renamed = fragment;
   for (std::string& line : renamed) line = ReplaceAll(line, "Foo_file", "Foo_f");
-  EXPECT_EQ(CheckFragment(earlier, EncodeFragment(renamed), firstPaths, false).Outcome, TFragmentCheck::TOutcome::kOther);
+  EXPECT_EQ(CheckFragment(earlier, EncodeFragment(renamed), firstPaths, false).Outcome,
+            TFragmentCheck::TOutcome::kOther);
 }
 
 }  // namespace

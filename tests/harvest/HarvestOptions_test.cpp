@@ -32,7 +32,8 @@ std::vector<std::string> Output(const std::string& name, const std::vector<std::
     lines.push_back("          </Component>");
     lines.emplace_back("        </Directory>");
   }
-  for (const char* end : {"      </Directory>", "    </DirectoryRef>", "  </Fragment>", "</Wix>"}) lines.emplace_back(end);
+  for (const char* end : {"      </Directory>", "    </DirectoryRef>", "  </Fragment>", "</Wix>"})
+    lines.emplace_back(end);
   return lines;
 }
 
@@ -83,8 +84,9 @@ TEST_F(HarvestOptionsTest, KeptGuidsAreCountedInTheSummaryAndTheMessage) {
   EXPECT_EQ(run.GoneComponents(), 1u);
 
   const std::vector<std::string> summary = run.Summary(project);
-  const auto refsStart = std::find(summary.begin(), summary.end(),
-                                   "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+  const auto refsStart =
+      std::find(summary.begin(), summary.end(),
+                "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
   const auto close = std::find(refsStart, summary.end(), "-->");
   ASSERT_NE(close, summary.end());
   ASSERT_NE(close + 1, summary.end());
@@ -111,9 +113,9 @@ TEST_F(HarvestOptionsTest, ComponentGroupsReplaceTheReferencesInTheSummary) {
   EXPECT_EQ(refs.size(), 3u);
   const std::vector<std::string> summary = run.Summary(project);
   EXPECT_EQ(std::vector<std::string>(summary.begin(), summary.begin() + 4),
-            (std::vector<std::string>{"<!-- Add these Component definitions to your Wix Project in the Features sections... ",
-                                      "      <ComponentGroupRef Id=\"fragment_Foo\" />",
-                                      "      <ComponentRef Id=\"Bar_c\" />", "-->"}));
+            (std::vector<std::string>{
+                "<!-- Add these Component definitions to your Wix Project in the Features sections... ",
+                "      <ComponentGroupRef Id=\"fragment_Foo\" />", "      <ComponentRef Id=\"Bar_c\" />", "-->"}));
   EXPECT_NE(Fragment("Foo").find("    </DirectoryRef>\r\n"
                                  "      <ComponentGroup Id=\"fragment_Foo\">\r\n"
                                  "          <ComponentRef Id=\"Foo_component1\" />\r\n"
@@ -144,7 +146,7 @@ TEST_F(HarvestOptionsTest, CheckWritesNothing) {
   const auto listing = [&] {
     std::set<std::pair<std::string, std::string>> entries;
     for (const auto& entry : fs::directory_iterator(work.Path()))
-      entries.emplace(entry.path().filename(), entry.is_regular_file() ? ReadFile(entry.path()) : "");
+      entries.emplace(entry.path().filename().string(), entry.is_regular_file() ? ReadFile(entry.path().string()) : "");
     return entries;
   };
   const auto before = listing();
@@ -163,8 +165,9 @@ TEST_F(HarvestOptionsTest, CheckWritesNothing) {
 
   check.Start(false, keep);
   ASSERT_TRUE(Folder(check, "Foo", Output("Foo", {"a", "b"})));
-  EXPECT_EQ(CheckReportLines(check.Checks()[0]),
-            (std::vector<std::string>{"fragment_Foo.wxs (" + work / "Src/Foo" + "):", "+ Foo\\b\\", "+ Foo\\b\\f.txt"}));
+  EXPECT_EQ(
+      CheckReportLines(check.Checks()[0]),
+      (std::vector<std::string>{"fragment_Foo.wxs (" + work / "Src/Foo" + "):", "+ Foo\\b\\", "+ Foo\\b\\f.txt"}));
   EXPECT_EQ(listing(), before);
 }
 
