@@ -10,7 +10,7 @@
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/WixSupport.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/RunCaptured.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/common/WixSupport.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 namespace batch_jobs {
 

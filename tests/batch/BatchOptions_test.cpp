@@ -9,8 +9,8 @@
 
 #include "support/CalcWorkUnit.h"
 #include "tests/common/WixSupport.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 namespace {
 

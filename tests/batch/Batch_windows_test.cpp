@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/ProgramPath.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 namespace {
 

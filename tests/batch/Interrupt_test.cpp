@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/RunCaptured.h"
 
 namespace testing_support {
 

@@ -14,7 +14,7 @@
 #include "app/harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/common/WixSupport.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

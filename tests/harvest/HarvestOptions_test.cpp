@@ -9,7 +9,7 @@
 #include "app/harvest/GuidEx.h"
 #include "app/harvest/HarvestRun.h"
 #include "tests/common/WixSupport.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

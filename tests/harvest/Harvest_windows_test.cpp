@@ -9,7 +9,7 @@
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

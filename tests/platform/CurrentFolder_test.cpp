@@ -11,7 +11,7 @@
 #include <windows.h>
 #endif
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "platform/Guid.h"
-
 namespace {
 
 TEST(ProgramPath, IsTheFullPathOfThisProgram) {
@@ -17,13 +15,6 @@ TEST(ProgramPath, IsTheFullPathOfThisProgram) {
   EXPECT_EQ(path, QUARNEL_BIN_DIR "/platform_tests");
 #endif
   EXPECT_TRUE(std::filesystem::is_regular_file(path));
-}
-
-TEST(Guid, IsRandomVersionFourWithTheStandardVariant) {
-  const platform::Guid a = platform::NewGuid(), b = platform::NewGuid();
-  EXPECT_EQ(a.Data3 >> 12, 4);
-  EXPECT_EQ(a.Data4[0] >> 6, 2);
-  EXPECT_FALSE(a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3);
 }
 
 }  // namespace

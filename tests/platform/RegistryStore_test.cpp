@@ -11,14 +11,16 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/posix/RegistryFile.h"
-#include "tests/platform/ChildProcess.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
 using platform::RegistryError;
 using platform::RegistryStore;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -46,17 +48,17 @@ class RegistryStoreTest : public testing::Test {
 };
 
 TEST_F(RegistryStoreTest, DefaultFileFollowsXdgConfigHome) {
-  const char* xdg = getenv("XDG_CONFIG_HOME");
-  const std::string savedXdg = xdg ? xdg : "", savedHome = getenv("HOME");
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-  EXPECT_EQ(platform::DefaultRegistryFile(), File());
-  setenv("HOME", "/home/someone", 1);
-  unsetenv("XDG_CONFIG_HOME");
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.Path());
+    EXPECT_EQ(platform::DefaultRegistryFile(), File());
+  }
+  ScopedEnv home("HOME", "/home/someone");
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(platform::DefaultRegistryFile(), "/home/someone/.config/Zirvane/registry.reg");
+  }
+  ScopedEnv xdg("XDG_CONFIG_HOME", "relative/folder");  // not absolute: ignored
   EXPECT_EQ(platform::DefaultRegistryFile(), "/home/someone/.config/Zirvane/registry.reg");
-  setenv("XDG_CONFIG_HOME", "relative/folder", 1);  // not absolute: ignored
-  EXPECT_EQ(platform::DefaultRegistryFile(), "/home/someone/.config/Zirvane/registry.reg");
-  setenv("HOME", savedHome.c_str(), 1);
-  if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(RegistryStoreTest, TypedValuesReadBackWithTheirTypes) {

@@ -11,7 +11,7 @@
 
 #include "platform/ProgramPath.h"
 #include "platform/windows/Text.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -20,13 +21,9 @@ using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 // PATH set to one folder for the life of the object.
-class OnlyOnPath {
+class OnlyOnPath : testing_support::ScopedEnv {
  public:
-  explicit OnlyOnPath(const std::string& folder) : saved_(getenv("PATH")) { setenv("PATH", folder.c_str(), 1); }
-  ~OnlyOnPath() { setenv("PATH", saved_.c_str(), 1); }
-
- private:
-  std::string saved_;
+  explicit OnlyOnPath(const std::string& folder) : ScopedEnv("PATH", folder) {}
 };
 
 // One open: whether it failed at once, and how done was told it ended, and on which thread.

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "platform/ProgramPath.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/ProgramPath.h"
 #include "platform/VersionResource.h"
 #include "support/ApplicationWorkUnit.h"
-#include "tests/platform/ChildProcess.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

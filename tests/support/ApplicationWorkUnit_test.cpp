@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
+#include "tests/common/ScopedEnv.h"
 #include "support/CalcWorkUnit.h"
 #include "support/SchemeRule.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DBCtrls.h"
 #include "toolkit/DBGrids.h"
@@ -67,18 +68,11 @@ class SchemeSplitter : public TSplitter, public TSchemeRuleControl {
 class ApplicationWorkUnitTest : public testing::Test {
  protected:
   ApplicationWorkUnitTest() {
-    const char* old = getenv("XDG_CONFIG_HOME");
-    oldConfig_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     form = std::make_unique<TForm>();
     form->SetName("TestForm");
     form->SetBounds(120, 90, 500, 400);
   }
-  ~ApplicationWorkUnitTest() override {
-    form.reset();
-    if (oldConfig_) setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
+  ~ApplicationWorkUnitTest() override { form.reset(); }
 
   static RegistryStore FormStore() {
     RegistryStore registry;
@@ -102,7 +96,7 @@ class ApplicationWorkUnitTest : public testing::Test {
   std::unique_ptr<TForm> form;
 
  private:
-  std::optional<std::string> oldConfig_;
+  testing_support::ScopedEnv configHome_{"XDG_CONFIG_HOME", config.Path()};
 };
 
 TEST_F(ApplicationWorkUnitTest, SchemeRecoloursEachKindOfItsTableAndLeavesTheRestAlone) {
@@ -305,7 +299,7 @@ TEST_F(ApplicationWorkUnitTest, SettingOfTheWrongTypeReadsAsEmpty) {
 TEST_F(ApplicationWorkUnitTest, StoreThatCannotBeWrittenIsSilentlyIgnored) {
   const std::string blocked = config / "blocked";
   testing_support::WriteFile(blocked, "a file where the store's folder should be");
-  setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+  testing_support::ScopedEnv blockedHome("XDG_CONFIG_HOME", blocked);
   SaveWindowPlacement(ExePath, form.get());
   WriteWindowSetting(ExePath, form.get(), "Name", "value");
   EXPECT_EQ(ReadWindowSetting(ExePath, form.get(), "Name"), "");

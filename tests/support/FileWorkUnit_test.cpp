@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -100,13 +101,13 @@ TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
             "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; pwd; } > \"" + record + ".tmp\" && mv \"" + record +
                 ".tmp\" \"" + record + "\"\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  const std::string savedPath = getenv("PATH");
-  setenv("PATH", (bin.Path() + ":" + savedPath).c_str(), 1);
+  std::optional<testing_support::ScopedEnv> path;
+  path.emplace("PATH", bin.Path() + ":" + getenv("PATH"));
 
   const std::string file = work / (std::string(100, 'r') + " $(touch pwned); \"quoted\" 'it'.rtf");
   WriteFile(file, "{\\rtf1 }");
   ShellOpen(file, "", work.Path(), 5);
-  setenv("PATH", savedPath.c_str(), 1);
+  path.reset();
 
   ASSERT_TRUE(testing_support::WaitForFile(record));
   EXPECT_EQ(ReadFile(record), "1\n" + file + "\n" + work.Path() + "\n");

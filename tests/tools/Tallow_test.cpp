@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 namespace {
 

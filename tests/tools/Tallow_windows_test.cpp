@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/ProgramPath.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/tools/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/RunCaptured.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
-#include "tests/platform/WindowsProcess.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WindowsProcess.h"
 
 #ifndef _WIN32
 extern char** environ;

@@ -11,7 +11,7 @@
 #include "platform/CurrentFolder.h"
 #include "platform/ProgramPath.h"
 #include "platform/windows/Text.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starting real programs from tests, without a shell.
 #ifdef _WIN32
-#include "tests/platform/WindowsProcess.h"
+#include "tests/common/WindowsProcess.h"
 
 namespace testing_support {
 

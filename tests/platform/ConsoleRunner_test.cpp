@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/CurrentFolder.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -315,20 +316,16 @@ TEST(ConsoleRunner, StartWhileRunningIsRefused) {
 // Runs a test body in a temporary current folder with PATH set, restoring both after.
 class SearchScope {
  public:
-  explicit SearchScope(const char* path) : oldFolder_(platform::CurrentFolder()) {
-    if (const char* old = std::getenv("PATH")) oldPath_ = old;
-    setenv("PATH", path, 1);
+  explicit SearchScope(const char* path) : path_("PATH", path), oldFolder_(platform::CurrentFolder()) {
     platform::SetCurrentFolder(folder_.Path());
   }
-  ~SearchScope() {
-    platform::SetCurrentFolder(oldFolder_);
-    setenv("PATH", oldPath_.c_str(), 1);
-  }
+  ~SearchScope() { platform::SetCurrentFolder(oldFolder_); }
   const TempFolder& Folder() const { return folder_; }
 
  private:
+  testing_support::ScopedEnv path_;
   TempFolder folder_;
-  std::string oldFolder_, oldPath_;
+  std::string oldFolder_;
 };
 
 void WriteScript(const std::string& path, const std::string& output) {
