@@ -59,6 +59,8 @@ bool HoldsElement(std::string_view text, std::string_view opening, bool atEndCou
 
 // True when the existing file holds a <Product> element: a project's main source.
 bool FileHoldsProduct(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return false;  // a FIFO would block the read
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   constexpr std::string_view opening = "<Product";

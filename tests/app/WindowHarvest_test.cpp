@@ -397,10 +397,12 @@ TEST_F(HarvestRunTest, ClosingWithThousandsOfLinesQueuedEndsTheRunAtOnce) {
   SetFolders({big});
   Type(w.EditTallow, std::string(QuotedTallowTemplate));
   std::chrono::steady_clock::time_point closedAt;
+  int linesAtClose = 0;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     if (w.MemoTallow->Lines().Count() > 100) {
       closer.stop();
+      linesAtClose = w.MemoTallow->Lines().Count();
       closedAt = std::chrono::steady_clock::now();
       w.close();
     }
@@ -408,8 +410,9 @@ TEST_F(HarvestRunTest, ClosingWithThousandsOfLinesQueuedEndsTheRunAtOnce) {
   closer.start(5);
   Harvest();
   const auto afterClose = std::chrono::steady_clock::now() - closedAt;
-  EXPECT_LT(afterClose, std::chrono::seconds(2)) << "the run went on after the close";
-  EXPECT_LT(w.MemoTallow->Lines().Count(), 5000);  // the queued lines were dropped
+  // Not one queued line was handled after the close (each would have cost its 5 ms pause).
+  EXPECT_EQ(w.MemoTallow->Lines().Count(), linesAtClose);
+  EXPECT_LT(afterClose, std::chrono::seconds(10)) << "the run went on after the close";
   EXPECT_FALSE(fs::exists(project + "/fragment_Big.wxs"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.DosCommand1->IsRunning(); }, 2000));
 }

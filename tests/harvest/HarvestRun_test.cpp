@@ -1,6 +1,7 @@
 #include "app/harvest/HarvestRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -357,6 +358,13 @@ TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
                    EFragmentClash);
     }
   }
+}
+
+// A FIFO standing where the fragment goes is no source to read: the check must not wait
+// for a writer that never comes.
+TEST_F(HarvestRunOver, FifoAtTheFragmentPathDoesNotBlockTheChecks) {
+  ASSERT_EQ(mkfifo((project + "/fragment_Pipe.wxs").c_str(), 0600), 0);
+  EXPECT_NO_THROW(run.BeginFolder(project + "/Pipe", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
 }
 
 TEST_F(HarvestRunOver, BlankCommandIsRefusedBeforeAnythingRuns) {
