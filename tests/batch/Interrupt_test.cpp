@@ -45,7 +45,12 @@ std::vector<pid_t> LivingMembers(pid_t group) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path() / "stat");
+    std::string stat;
+    try {
+      stat = ReadFile(entry.path() / "stat");
+    } catch (const std::exception&) {
+      continue;  // it ended while its entry was read
+    }
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;
