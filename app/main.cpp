@@ -225,8 +225,9 @@ void TQuarnelForm::CreateTopSettings() {
   EditWXSPathFile = NewControl<TEdit>(this, p, "EditWXSPathFile", 8, 24, 549, 21);
   EditWXSPathFile->SetAnchors(leftTopRight);
   EditWXSPathFile->SetTabOrder(0);
-  ShowHintOf(EditWXSPathFile,
-          "This is the location of the filename of your WiX project.  (eg:  \"c:\\Company\\Wix\\ProductInstall.wxs\")");
+  ShowHintOf(
+      EditWXSPathFile,
+      "This is the location of the filename of your WiX project.  (eg:  \"c:\\Company\\Wix\\ProductInstall.wxs\")");
   EditWXSPathFile->OnChange = [this](TObject* sender) { EditFileChange(sender); };
 
   Label3 = NewLabel(this, p, "Label3", 8, 48,
@@ -237,8 +238,8 @@ void TQuarnelForm::CreateTopSettings() {
   EditRipBasePath->SetAnchors(leftTopRight);
   EditRipBasePath->SetTabOrder(1);
   ShowHintOf(EditRipBasePath,
-          "This is the location of your install files source location. \"PFiles\" or \"Program Files\" should be "
-          "located in here. (eg: \"c:\\Company\\Wix\\SourceDir\")");
+             "This is the location of your install files source location. \"PFiles\" or \"Program Files\" should be "
+             "located in here. (eg: \"c:\\Company\\Wix\\SourceDir\")");
   EditRipBasePath->OnChange = [this](TObject* sender) { EditFilePathChange(sender); };
 
   Label9 = NewLabel(this, p, "Label9", 8, 104,
@@ -247,7 +248,7 @@ void TQuarnelForm::CreateTopSettings() {
   EditFreqPrepend->SetAnchors(leftTopRight);
   EditFreqPrepend->SetTabOrder(2);
   ShowHintOf(EditFreqPrepend,
-          "This suffice will help make the names of the Fragments stand out from other WiX project files.");
+             "This suffice will help make the names of the Fragments stand out from other WiX project files.");
   EditFreqPrepend->OnChange = [this](TObject* sender) { EditFreqPrependChange(sender); };
 
   Label7 = NewLabel(this, p, "Label7", 8, 144, "Note: Tallow.exe  must be in the search Path.");
@@ -265,7 +266,7 @@ void TQuarnelForm::CreateTopSettings() {
   ButtonLoadBasePathsToFragment->SetTabOrder(4);
   ButtonLoadBasePathsToFragment->SetCaption("Find Directories");
   ShowHintOf(ButtonLoadBasePathsToFragment,
-          "This will find a list of first level subdirectories that may become Fragments.");
+             "This will find a list of first level subdirectories that may become Fragments.");
   ButtonLoadBasePathsToFragment->OnClick = [this](TObject* sender) { ButtonLoadBasePathsToFragmentClick(sender); };
 
   PanelTopSettings->SetAlign(alTop);
@@ -286,8 +287,7 @@ void TQuarnelForm::CreateTallowList() {
   DirPath->SetWordWrap(false);
   DirPath->SetTabOrder(0);
 
-  Label4 = NewLabel(this, p, "Label4", 8, 160,
-                    "This command is used to run Tallow.exe.  Modify to suite your needs.");
+  Label4 = NewLabel(this, p, "Label4", 8, 160, "This command is used to run Tallow.exe.  Modify to suite your needs.");
   Label4->SetAnchors(akLeft | akBottom);
   EditTallow = NewControl<TEdit>(this, p, "EditTallow", 8, 176, 281, 21);
   EditTallow->SetAnchors(akLeft | akRight | akBottom);
@@ -299,7 +299,7 @@ void TQuarnelForm::CreateTallowList() {
   UICheckBox->SetCaption("Include UI.WXS");
   UICheckBox->SetTabOrder(3);
   ShowHintOf(UICheckBox,
-          "If you have created a User Interaction components (dialogs etc), check this to include the references.");
+             "If you have created a User Interaction components (dialogs etc), check this to include the references.");
 
   ButtonTallow = NewControl<TButton>(this, p, "ButtonTallow", 408, 174, 103, 25);
   ButtonTallow->SetAnchors(rightBottom);
@@ -307,7 +307,7 @@ void TQuarnelForm::CreateTallowList() {
   ButtonTallow->SetTabOrder(1);
   ButtonTallow->OnClick = [this](TObject* sender) { ButtonTallowClick(sender); };
   ShowHintOf(ButtonTallow,
-          "This will run Tallow against each of the Directories listed above, and then create Fragment WXS files.");
+             "This will run Tallow against each of the Directories listed above, and then create Fragment WXS files.");
 }
 
 void TQuarnelForm::CreateProgress() {
@@ -414,8 +414,8 @@ void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
 // ---- the rewriting of tallow's lines
 
 std::string TQuarnelForm::ProcessLine(const std::string& line) {
-  return RewriteTallowLine(line, EditWXSPathFile->Text(), FragmentBaseName, [this] { return NewGuidText(); },
-                           *ComponentRefs);
+  return RewriteTallowLine(
+      line, EditWXSPathFile->Text(), FragmentBaseName, [this] { return NewGuidText(); }, *ComponentRefs);
 }
 
 std::string TQuarnelForm::NewGuidText() { return ::NewGuidText(); }
@@ -466,7 +466,7 @@ void TQuarnelForm::RunHarvest() {
     MemoTallow->Lines().Clear();
     if (harvestStopped_) MemoTallow->Lines().Add(StoppedComment(ended.FolderNumber, ended.FolderCount, folder_));
     for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
-  MemoTallow->SetSelStart(0);  // the summary shows its first lines, the references to paste
+    MemoTallow->SetSelStart(0);  // the summary shows its first lines, the references to paste
     if (harvestStopped_) {
       StatusBar1->SetSimpleText(StoppedStatus(ended));
       return;
@@ -569,7 +569,8 @@ void TQuarnelForm::AddFragmentLines(std::string_view line) {
     return;
   }
   std::vector<std::string> lines;
-  run_->Rewrite(line, [this](std::string_view piece) { return ProcessLine(std::string(piece)); }, lines);
+  run_->Rewrite(
+      line, [this](std::string_view piece) { return ProcessLine(std::string(piece)); }, lines);
   for (const std::string& piece : lines) MemoTallow->Lines().Add(piece);
 }
 

@@ -52,8 +52,8 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *N2, *StopHarvest1, *Exit1, *Help1,
-      *ReadMe1, *N1, *About1;
+  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *N2, *StopHarvest1, *Exit1,
+      *Help1, *ReadMe1, *N1, *About1;
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;
   TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;

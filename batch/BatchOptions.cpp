@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 const char* const BatchHelpText =
     "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"

@@ -35,9 +35,9 @@ constexpr std::chrono::milliseconds QuietPeriod{100};
 // as the stack unwinds; quarnel exits with 128 plus the signal's number.
 void ThrowIfInterrupted(const platform::InterruptWatch& interrupts) {
   if (const int signal = interrupts.Signal())
-    throw TBatchFailure{static_cast<TBatchExit>(exInterrupted + signal),
-                        "stopped by signal " + std::to_string(signal) +
-                            "; the harvester was ended and no file was changed."};
+    throw TBatchFailure{
+        static_cast<TBatchExit>(exInterrupted + signal),
+        "stopped by signal " + std::to_string(signal) + "; the harvester was ended and no file was changed."};
 }
 
 // Wakes the run's thread when a folder's harvest has ended.
@@ -254,10 +254,16 @@ constexpr std::size_t FailureLinesShown = 5;
 std::string FailureText(const THarvestFailure& failure) {
   std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
   switch (failure.Kind) {
-    case THarvestFailure::fkEnded: text += "the harvester ended with " + failure.How; break;
+    case THarvestFailure::fkEnded:
+      text += "the harvester ended with " + failure.How;
+      break;
     case THarvestFailure::fkNoWix:
-    case THarvestFailure::fkLongLine: text += "the harvester " + failure.How; break;
-    case THarvestFailure::fkName: text += failure.How; break;
+    case THarvestFailure::fkLongLine:
+      text += "the harvester " + failure.How;
+      break;
+    case THarvestFailure::fkName:
+      text += failure.How;
+      break;
   }
   text += "; no file was changed.";
   if (failure.NeedsQuotes) text += " Put double quotes around \"[each_above_path]\" in --template.";
@@ -269,7 +275,8 @@ std::string FailureText(const THarvestFailure& failure) {
 }
 
 // Prepares a folder of the run, as the failure that stops the run when it cannot be.
-std::unique_ptr<THarvestFolder> PrepareFolder(THarvestRun& run, const std::string& folder, const TBatchOptions& options) {
+std::unique_ptr<THarvestFolder> PrepareFolder(THarvestRun& run, const std::string& folder,
+                                              const TBatchOptions& options) {
   try {
     return run.Prepare(folder, options.project, options.prefix, options.commandTemplate);
   } catch (const EFragmentClash& e) {
@@ -332,8 +339,8 @@ class BatchHarvest {
       FolderJob& first = *running_.front();
       for (;;) {
         std::unique_lock lock(signal_.mutex);
-        const bool done = signal_.ended.wait_for(
-            lock, QuietPeriod, [&] { return first.Done() || interrupts_.Signal() != 0; });
+        const bool done =
+            signal_.ended.wait_for(lock, QuietPeriod, [&] { return first.Done() || interrupts_.Signal() != 0; });
         lock.unlock();
         // The jobs' destruction ends their harvesters and removes their staged fragments.
         ThrowIfInterrupted(interrupts_);

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kStyles[] = {"gsHorizontal", "gsVertical", "gsVerticalCenter", "gsHorizontalCenter",
-                               "gsElliptic",   "gsRectangle", "gsXP"};
+const char* const kStyles[] = {"gsHorizontal", "gsVertical", "gsVerticalCenter", "gsHorizontalCenter", "gsElliptic",
+                               "gsRectangle",  "gsXP"};
 
 void BM_PanelPaint(benchmark::State& state) {
   const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));

@@ -32,7 +32,9 @@ void BM_Paint(benchmark::State& state) {
   ShownBar shown(static_cast<TLayoutStyle>(state.range(0)), static_cast<TTickmarksStyle>(state.range(1)));
   for (auto _ : state) shown.Bar->Repaint();
   state.SetLabel(std::string(state.range(0) == etHorizontal ? "horizontal" : "vertical") + ", " +
-                 (state.range(1) == tmNone ? "no ticks" : state.range(1) == tmInside ? "inside" : "outside"));
+                 (state.range(1) == tmNone     ? "no ticks"
+                  : state.range(1) == tmInside ? "inside"
+                                               : "outside"));
 }
 BENCHMARK(BM_Paint)->ArgsProduct({{etHorizontal, etVertical}, {tmNone, tmInside, tmOutside}});
 

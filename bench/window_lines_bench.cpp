@@ -59,7 +59,8 @@ double SleepOvershootShare() {
 
 void BM_WindowLines(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("window_lines_bench." + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("window_lines_bench." + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "config");
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   const std::string source = WriteTallowLines(folder, lines);

@@ -16,10 +16,14 @@ int Round(double v) {
 
 const char* ImageName(TKnobGraphic g) {
   switch (g) {
-    case kgSmall: return "KNOB1";
-    case kgMedium: return "KNOB2";
-    case kgLarge: return "KNOB3";
-    case kgNone: break;
+    case kgSmall:
+      return "KNOB1";
+    case kgMedium:
+      return "KNOB2";
+    case kgLarge:
+      return "KNOB3";
+    case kgNone:
+      break;
   }
   return nullptr;
 }
@@ -120,8 +124,10 @@ void TziRKnob::Paint() {
 
 void TziRKnob::Compose(TBitmap& bitmap) {
   if (InState(csDesigning)) {
-    if (Width() > Height()) SetHeight(Width());
-    else SetWidth(Height());
+    if (Width() > Height())
+      SetHeight(Width());
+    else
+      SetWidth(Height());
   }
   bitmap.SetSize(Width(), Height());
   TCanvas& canvas = bitmap.Canvas();

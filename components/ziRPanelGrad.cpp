@@ -13,14 +13,14 @@ struct Sides {
   bool Top, Bottom, Left, Right;
 };
 constexpr Sides kBorderSides[] = {
-    {true, true, true, true},     // blAll
-    {false, false, false, false}, // blNone
-    {true, true, false, true},    // blNotLeft
-    {false, true, true, true},    // blNotTop
-    {true, false, true, true},    // blNotBottom
-    {true, true, true, false},    // blNotRight
-    {true, true, false, false},   // blHorizontal
-    {false, false, true, true},   // blVertical
+    {true, true, true, true},      // blAll
+    {false, false, false, false},  // blNone
+    {true, true, false, true},     // blNotLeft
+    {false, true, true, true},     // blNotTop
+    {true, false, true, true},     // blNotBottom
+    {true, true, true, false},     // blNotRight
+    {true, true, false, false},    // blHorizontal
+    {false, false, true, true},    // blVertical
 };
 
 // Top-left and bottom-right colours of a bevel.
@@ -114,17 +114,32 @@ void TziRPanelGrad::Paint() {
   const int w = Width(), h = Height();
   bitmap_->SetSize(w, h);
   // The colours' bytes as they stand: a system colour is not resolved.
-  const Ramp ramp{GetRValue(beginColor_), GetGValue(beginColor_), GetBValue(beginColor_),
-                  GetRValue(endColor_) - GetRValue(beginColor_), GetGValue(endColor_) - GetGValue(beginColor_),
+  const Ramp ramp{GetRValue(beginColor_),
+                  GetGValue(beginColor_),
+                  GetBValue(beginColor_),
+                  GetRValue(endColor_) - GetRValue(beginColor_),
+                  GetGValue(endColor_) - GetGValue(beginColor_),
                   GetBValue(endColor_) - GetBValue(beginColor_)};
   switch (gradientStyle_) {
-    case gsHorizontal: PaintHorizontalGradient(ramp); break;
-    case gsVertical: PaintVerticalGradient(ramp); break;
-    case gsVerticalCenter: PaintVerticalCenterGradient(ramp); break;
-    case gsHorizontalCenter: PaintHorizontalCenterGradient(ramp); break;
+    case gsHorizontal:
+      PaintHorizontalGradient(ramp);
+      break;
+    case gsVertical:
+      PaintVerticalGradient(ramp);
+      break;
+    case gsVerticalCenter:
+      PaintVerticalCenterGradient(ramp);
+      break;
+    case gsHorizontalCenter:
+      PaintHorizontalCenterGradient(ramp);
+      break;
     case gsElliptic:
-    case gsXP: PaintEllipticGradient(ramp); break;
-    case gsRectangle: PaintRectangleGradient(ramp); break;
+    case gsXP:
+      PaintEllipticGradient(ramp);
+      break;
+    case gsRectangle:
+      PaintRectangleGradient(ramp);
+      break;
   }
   PaintPanelCaption();
   PaintBevelsAndBorder();
@@ -224,8 +239,10 @@ void TziRPanelGrad::PaintPanelCaption() {
   const int textWidth = c.TextWidth(Caption());
   const int y = (h - c.TextHeight(Caption())) / 2;
   int x = (w - textWidth) / 2;
-  if (Alignment() == taLeftJustify) x = inset;
-  else if (Alignment() == taRightJustify) x = w - textWidth - inset;
+  if (Alignment() == taLeftJustify)
+    x = inset;
+  else if (Alignment() == taRightJustify)
+    x = w - textWidth - inset;
   c.TextOut(x, y, Caption());
 }
 
@@ -266,9 +283,12 @@ void TziRPanelGrad::PaintBevelsAndBorder() {
 
 TControl* TziRPanelGrad::MovedControl() const {
   switch (moveWho_) {
-    case mwSelf: return const_cast<TziRPanelGrad*>(this);
-    case mwParent: return Parent();
-    case mwNone: break;
+    case mwSelf:
+      return const_cast<TziRPanelGrad*>(this);
+    case mwParent:
+      return Parent();
+    case mwNone:
+      break;
   }
   return nullptr;
 }

@@ -156,8 +156,10 @@ void TziRRangeBar::PlacePair(long long a) {
 
 void TziRRangeBar::ClampPosition(ThumbIndex i) {
   const int p = thumbs_[i].Position;
-  if (p < min_) WritePosition(i, min_);
-  else if (p > max_) WritePosition(i, max_);
+  if (p < min_)
+    WritePosition(i, min_);
+  else if (p > max_)
+    WritePosition(i, max_);
 }
 
 void TziRRangeBar::ApplySchemeRule(TColor schemeColour) {
@@ -214,11 +216,15 @@ void TziRRangeBar::Page(int c) {
     Changed();
   };
   if (pA < pB) {
-    if (c < pA) move(A, -step);
-    else if (c > pB) move(B, step);
+    if (c < pA)
+      move(A, -step);
+    else if (c > pB)
+      move(B, step);
   } else if (pB < pA) {
-    if (c < pB) move(B, -step);
-    else if (c > pA) move(A, step);
+    if (c < pB)
+      move(B, -step);
+    else if (c > pA)
+      move(A, step);
   }
 }
 
@@ -311,8 +317,8 @@ void TziRRangeBar::PaintTo(TBitmap& bitmap) {
 // Value to pixel: each thumb's centre from its position, the quotient taken first.
 void TziRRangeBar::ComputePixels() {
   const int start = Horizontal() ? margins_.Left : margins_.Top;
-  const int extent = Horizontal() ? ClientWidth() - margins_.Left - margins_.Right
-                                  : ClientHeight() - margins_.Top - margins_.Bottom;
+  const int extent =
+      Horizontal() ? ClientWidth() - margins_.Left - margins_.Right : ClientHeight() - margins_.Top - margins_.Bottom;
   const double span = static_cast<double>(Span());
   for (TThumb& t : thumbs_) {
     t.TrackExtent = extent;
@@ -359,12 +365,16 @@ void TziRRangeBar::PaintTicks(TCanvas& canvas, int w, int h) {
     const int d = static_cast<int>(offset(k));
     if (Horizontal()) {
       const int x = m.Left + d;
-      if (tickMarksStyle_ == tmOutside) Line(canvas, x, h - 3, x, h);
-      else Line(canvas, x, m.Top + 2, x, h - m.Bottom - 2);
+      if (tickMarksStyle_ == tmOutside)
+        Line(canvas, x, h - 3, x, h);
+      else
+        Line(canvas, x, m.Top + 2, x, h - m.Bottom - 2);
     } else {
       const int y = m.Top + d;
-      if (tickMarksStyle_ == tmOutside) Line(canvas, 0, y, 3, y);
-      else Line(canvas, m.Left + 3, y, w - m.Right - 1, y);
+      if (tickMarksStyle_ == tmOutside)
+        Line(canvas, 0, y, 3, y);
+      else
+        Line(canvas, m.Left + 3, y, w - m.Right - 1, y);
     }
     // Offsets only grow (or only shrink) with k: gallop past the run of d, then halve.
     long long lo = k, step = 1;
@@ -375,8 +385,10 @@ void TziRRangeBar::PaintTicks(TCanvas& canvas, int w, int h) {
     long long hi = std::min(lo + step, last + 1);
     while (hi - lo > 1) {
       const long long mid = lo + (hi - lo) / 2;
-      if (offset(mid) == d) lo = mid;
-      else hi = mid;
+      if (offset(mid) == d)
+        lo = mid;
+      else
+        hi = mid;
     }
     k = hi;
   }

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const std::string_view project = take(), baseName = take();
   std::vector<std::string> refs, expectedRefs;
-  const std::string line = RewriteTallowLine(input, project, baseName, [] { return std::string("{G}"); }, refs);
+  const std::string line = RewriteTallowLine(
+      input, project, baseName, [] { return std::string("{G}"); }, refs);
   if (refs.size() > 1) __builtin_trap();
   if (line != ReferenceRewrite(input, project, baseName, "{G}", expectedRefs) || refs != expectedRefs) __builtin_trap();
   // The reference names an id Windows Installer accepts; the line holds no longer one.

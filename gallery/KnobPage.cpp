@@ -21,10 +21,10 @@ struct NamedColour {
   TColor Value;
 };
 
-const NamedColour kBackgrounds[] = {{"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clWhite", clWhite},
-                                    {"clNavy", clNavy}};
-const NamedColour kFaces[] = {{"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clYellow", clYellow},
-                              {"clAqua", clAqua}};
+const NamedColour kBackgrounds[] = {
+    {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clWhite", clWhite}, {"clNavy", clNavy}};
+const NamedColour kFaces[] = {
+    {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clYellow", clYellow}, {"clAqua", clAqua}};
 const NamedColour kTicks[] = {{"clBlack", clBlack}, {"clRed", clRed}, {"clBlue", clBlue}, {"clWhite", clWhite}};
 
 const char* const kGraphicNames[] = {"kgNone", "kgSmall", "kgMedium", "kgLarge"};

@@ -26,22 +26,27 @@ struct Choice {
 };
 
 const Choice kBeginColours[] = {{"$00DECFCF", 0xDECFCF}, {"clBtnFace", int(clBtnFace)}, {"clWhite", int(clWhite)},
-                                {"clNavy", int(clNavy)},  {"clYellow", int(clYellow)},  {"$00DACCC6", 0xDACCC6}};
+                                {"clNavy", int(clNavy)}, {"clYellow", int(clYellow)},   {"$00DACCC6", 0xDACCC6}};
 const Choice kEndColours[] = {{"$00D2BDBD", 0xD2BDBD}, {"clBtnFace", int(clBtnFace)}, {"clTeal", int(clTeal)},
-                              {"clRed", int(clRed)},    {"clWhite", int(clWhite)},     {"$00B49587", 0xB49587}};
-const Choice kBorderColours[] = {{"$00A57A7A", 0xA57A7A}, {"clBlack", int(clBlack)}, {"clRed", int(clRed)},
-                                 {"clWhite", int(clWhite)}};
-const Choice kBorderLines[] = {{"blAll", blAll},         {"blNone", blNone},         {"blNotLeft", blNotLeft},
-                               {"blNotTop", blNotTop},   {"blNotBottom", blNotBottom}, {"blNotRight", blNotRight},
-                               {"blHorizontal", blHorizontal}, {"blVertical", blVertical}};
+                              {"clRed", int(clRed)},   {"clWhite", int(clWhite)},     {"$00B49587", 0xB49587}};
+const Choice kBorderColours[] = {
+    {"$00A57A7A", 0xA57A7A}, {"clBlack", int(clBlack)}, {"clRed", int(clRed)}, {"clWhite", int(clWhite)}};
+const Choice kBorderLines[] = {{"blAll", blAll},
+                               {"blNone", blNone},
+                               {"blNotLeft", blNotLeft},
+                               {"blNotTop", blNotTop},
+                               {"blNotBottom", blNotBottom},
+                               {"blNotRight", blNotRight},
+                               {"blHorizontal", blHorizontal},
+                               {"blVertical", blVertical}};
 const Choice kBevels[] = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
 const Choice kBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-const Choice kAlignments[] = {{"taCenter", taCenter}, {"taLeftJustify", taLeftJustify},
-                              {"taRightJustify", taRightJustify}};
+const Choice kAlignments[] = {
+    {"taCenter", taCenter}, {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
 const Choice kMoveWho[] = {{"mwSelf", mwSelf}, {"mwNone", mwNone}};
 
-const char* const kStyleNames[] = {"gsHorizontal", "gsVertical",  "gsVerticalCenter", "gsHorizontalCenter",
-                                   "gsElliptic",   "gsRectangle", "gsXP"};
+const char* const kStyleNames[] = {"gsHorizontal", "gsVertical", "gsVerticalCenter", "gsHorizontalCenter", "gsElliptic",
+                                   "gsRectangle",  "gsXP"};
 
 constexpr int kCellWidth = 224, kCellHeight = 92, kGap = 8, kEditorLeft = 2 * kCellWidth + 3 * kGap + 8;
 
@@ -164,8 +169,8 @@ Panels BuildPanels(TForm* form, TWinControl* host) {
   mover->SetCaption("Drag holder");
   mover->SetGradientStyle(gsHorizontalCenter);
   mover->SetMoveWho(mwParent);
-  QLabel* note = AddLabel(host, "Drag the last two with the left button: a dotted outline shows where they land.",
-                          kGap, top + kCellHeight + kGap, 2 * kCellWidth + kGap);
+  QLabel* note = AddLabel(host, "Drag the last two with the left button: a dotted outline shows where they land.", kGap,
+                          top + kCellHeight + kGap, 2 * kCellWidth + kGap);
   note->setWordWrap(true);
   note->setFixedHeight(40);
   panels.push_back(self);
@@ -201,8 +206,9 @@ void BuildPanelGradPage(TForm* form, TWinControl* host) {
       p->SetCaption(text.isEmpty() ? kStyleNames[p->GradientStyle()] : text.toStdString());
     });
   });
-  t->OnChoice(editors.Combo("MoveWho", kMoveWho),
-              [](TziRPanelGrad* p, int v) { p->SetMoveWho(static_cast<TWhoToMove>(v)); }, &Targets::Draggers);
+  t->OnChoice(
+      editors.Combo("MoveWho", kMoveWho), [](TziRPanelGrad* p, int v) { p->SetMoveWho(static_cast<TWhoToMove>(v)); },
+      &Targets::Draggers);
   t->Stored = editors.Text("Stored form of gsHorizontal", 150);
   t->ApplyTo({}, [](TziRPanelGrad*) {});
 }

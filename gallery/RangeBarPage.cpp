@@ -24,9 +24,12 @@ namespace {
 
 const char* TickName(TTickmarksStyle t) {
   switch (t) {
-    case tmNone: return "no ticks";
-    case tmInside: return "inside ticks";
-    case tmOutside: return "outside ticks";
+    case tmNone:
+      return "no ticks";
+    case tmInside:
+      return "inside ticks";
+    case tmOutside:
+      return "outside ticks";
   }
   return "";
 }

@@ -57,7 +57,7 @@ class StagedFile {
 
  private:
   std::string target_, replaced_, temporary_;
-  std::intptr_t file_ = -1;  // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
+  std::intptr_t file_ = -1;        // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
   std::intptr_t folderLock_ = -1;  // the shared lock on the temporary file's folder; -1: none
   bool committed_ = false;
 };

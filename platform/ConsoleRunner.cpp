@@ -61,9 +61,7 @@ class LineStops {
  public:
   explicit LineStops(std::string_view text) : text_(text) {}
   // The index of the first LF, CR or NUL from i on, or the size of the text.
-  std::size_t From(std::size_t i) {
-    return std::min({Next(lf_, '\n', i), Next(cr_, '\r', i), Next(nul_, '\0', i)});
-  }
+  std::size_t From(std::size_t i) { return std::min({Next(lf_, '\n', i), Next(cr_, '\r', i), Next(nul_, '\0', i)}); }
 
  private:
   std::size_t Next(std::size_t& found, char c, std::size_t i) {
@@ -94,7 +92,8 @@ bool TaskQueue::RunUntil(const std::function<bool()>& done, std::chrono::steady_
   return RunUntil(done, std::chrono::steady_clock::now() + timeout);
 }
 
-bool TaskQueue::RunUntil(const std::function<bool()>& done, std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool TaskQueue::RunUntil(const std::function<bool()>& done,
+                         std::optional<std::chrono::steady_clock::time_point> deadline) {
   while (!done()) {
     std::unique_lock lock(mutex_);
     const auto hasTask = [this] { return !tasks_.empty(); };

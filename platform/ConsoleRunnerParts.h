@@ -14,7 +14,7 @@ namespace platform {
 // What the reader thread hands to the front end's thread.
 struct RunnerEvent {
   enum Kind { kLine, kBatch, kTerminated, kStartError } kind;
-  OutputLine line{};  // the line, or the error's text
+  OutputLine line{};    // the line, or the error's text
   ExitStatus status{};  // kTerminated
   OutputBatch batch{};  // kBatch
 };

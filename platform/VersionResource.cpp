@@ -143,7 +143,9 @@ class ReaderSource final : public Source {
  public:
   ReaderSource(std::uint64_t size, const ImageReader& read) : size_(size), read_(read) {}
   std::uint64_t Size() const override { return size_; }
-  bool Read(std::uint64_t offset, void* out, std::size_t n) const override { return Has(offset, n) && read_(offset, out, n); }
+  bool Read(std::uint64_t offset, void* out, std::size_t n) const override {
+    return Has(offset, n) && read_(offset, out, n);
+  }
 
  private:
   std::uint64_t size_;
@@ -219,8 +221,8 @@ std::optional<VersionBlock> PeVersionBlock(const Source& file) {
   // Type RT_VERSION (16), name VS_VERSION_INFO (1), then the first language.
   constexpr std::uint32_t RtVersion = 16, VersionInfoName = 1;
   std::optional<ResourceEntry> entry{ResourceEntry{0, true}};
-  for (std::optional<std::uint32_t> id : {std::optional(RtVersion), std::optional(VersionInfoName),
-                                          std::optional<std::uint32_t>()}) {
+  for (std::optional<std::uint32_t> id :
+       {std::optional(RtVersion), std::optional(VersionInfoName), std::optional<std::uint32_t>()}) {
     if (!entry->isDirectory) return std::nullopt;
     const auto directory = RvaToOffset(file, sections, std::uint64_t{*resourceRva} + entry->offset);
     entry = directory ? FindResourceEntry(file, *directory, id) : std::nullopt;
@@ -239,7 +241,11 @@ std::optional<VersionBlock> PeVersionBlock(const Source& file) {
 
 std::optional<VersionBlock> ElfVersionBlock(const Source& file) {
   std::uint8_t ident[6];
-  if (!file.Read(0, ident, sizeof ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0) return std::nullopt;
+  if (!file.Read(0, ident, sizeof ident) || std::memcmp(ident,
+                                                        "\x7F"
+                                                        "ELF",
+                                                        4) != 0)
+    return std::nullopt;
   const bool is64 = ident[4] == 2;
   const bool big = ident[5] == 2;
   if ((!is64 && ident[4] != 1) || (!big && ident[5] != 1)) return std::nullopt;

@@ -71,8 +71,10 @@ int ColumnWidth(TCustomGrid* grid, int index) {
 }
 
 void SetColumnWidth(TCustomGrid* grid, int index, int width) {
-  if (auto* db = dynamic_cast<TDBGrid*>(grid)) db->Columns().Items(index)->SetWidth(width);
-  else grid->SetColWidths(index, width);
+  if (auto* db = dynamic_cast<TDBGrid*>(grid))
+    db->Columns().Items(index)->SetWidth(width);
+  else
+    grid->SetColWidths(index, width);
 }
 
 // A field of the stored list as a decimal integer; -1 when it is not one.

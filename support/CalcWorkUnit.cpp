@@ -44,8 +44,9 @@ std::string FieldOf(std::string_view line, std::string_view delimiter, int field
   return Trim(result);
 }
 
-constexpr std::array<const char*, 12> MonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 constexpr std::array<const char*, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                  "Thursday", "Friday", "Saturday"};
 
@@ -102,7 +103,8 @@ std::string FormatDateTime(std::string_view pattern, int year, int month, int da
       case 'm':
         used = run > 4 ? 4 : run;
         if (used >= 3)
-          out += validMonth ? (used == 4 ? std::string(MonthNames[month - 1]) : std::string(MonthNames[month - 1], 3)) : "";
+          out += validMonth ? (used == 4 ? std::string(MonthNames[month - 1]) : std::string(MonthNames[month - 1], 3))
+                            : "";
         else
           out += used == 2 ? TwoDigits(month) : std::to_string(month);
         break;
@@ -142,7 +144,9 @@ std::string DateTimeToStr(int year, int month, int day, int hour, int minute, in
          FormatDateTime(s.LongTimeFormat, year, month, day, hour, minute, second);
 }
 
-std::string ChooseValue(bool flag, const std::string& first, const std::string& second) { return flag ? first : second; }
+std::string ChooseValue(bool flag, const std::string& first, const std::string& second) {
+  return flag ? first : second;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
   if (search.empty()) return std::string(text);

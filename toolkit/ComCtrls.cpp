@@ -88,7 +88,8 @@ void TPageControl::RemovePage(TTabSheet* page) {
 
 void TPageControl::PageCaptionChanged(TTabSheet* page) {
   auto it = std::find(pages_.begin(), pages_.end(), page);
-  if (it != pages_.end()) tabs_->setTabText(static_cast<int>(it - pages_.begin()), QString::fromStdString(page->Caption()));
+  if (it != pages_.end())
+    tabs_->setTabText(static_cast<int>(it - pages_.begin()), QString::fromStdString(page->Caption()));
 }
 
 int TPageControl::ActivePageIndex() const { return tabs_->currentIndex(); }

@@ -8,8 +8,12 @@
 
 #include "toolkit/Types.h"
 
-enum TComponentStateFlag : unsigned { csLoading = 1u << 0, csUpdating = 1u << 1, csDesigning = 1u << 2,
-                                      csDestroying = 1u << 3 };
+enum TComponentStateFlag : unsigned {
+  csLoading = 1u << 0,
+  csUpdating = 1u << 1,
+  csDesigning = 1u << 2,
+  csDestroying = 1u << 3
+};
 using TComponentState = unsigned;
 
 class TComponent : public TObject {

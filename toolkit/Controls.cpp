@@ -22,10 +22,17 @@ TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 
 bool ButtonFrom(Qt::MouseButton b, TMouseButton& out) {
   switch (b) {
-    case Qt::LeftButton: out = mbLeft; return true;
-    case Qt::RightButton: out = mbRight; return true;
-    case Qt::MiddleButton: out = mbMiddle; return true;
-    default: return false;
+    case Qt::LeftButton:
+      out = mbLeft;
+      return true;
+    case Qt::RightButton:
+      out = mbRight;
+      return true;
+    case Qt::MiddleButton:
+      out = mbMiddle;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -249,13 +256,17 @@ void TControl::SetTabStop(bool v) {
 void TControl::SetMouseCapture(bool on) {
   if (on == mouseCapture_) return;
   mouseCapture_ = on;
-  if (on) grabMouse();
-  else releaseMouse();
+  if (on)
+    grabMouse();
+  else
+    releaseMouse();
 }
 
 void TControl::Repaint() {
-  if (isVisible()) repaint();
-  else update();
+  if (isVisible())
+    repaint();
+  else
+    update();
 }
 
 void TControl::RecreateWnd() {
@@ -359,9 +370,7 @@ void TControl::resizeEvent(QResizeEvent* e) {
 
 // ---- TWinControl
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
-  SetControlStyle(ControlStyle() | csAcceptsControls);
-}
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) { SetControlStyle(ControlStyle() | csAcceptsControls); }
 
 TWinControl::~TWinControl() {
   // The children still here go with the widget, after this part of the control is gone:
@@ -431,12 +440,16 @@ void TWinControl::Realign() {
     TAnchors a = c->anchors_;
     int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
     if (a & akRight) {
-      if (a & akLeft) w = ClientWidth() - c->anchorRight_ - l;
-      else l = ClientWidth() - c->anchorRight_ - w;
+      if (a & akLeft)
+        w = ClientWidth() - c->anchorRight_ - l;
+      else
+        l = ClientWidth() - c->anchorRight_ - w;
     }
     if (a & akBottom) {
-      if (a & akTop) h = ClientHeight() - c->anchorBottom_ - t;
-      else t = ClientHeight() - c->anchorBottom_ - h;
+      if (a & akTop)
+        h = ClientHeight() - c->anchorBottom_ - t;
+      else
+        t = ClientHeight() - c->anchorBottom_ - h;
     }
     c->SetBounds(l, t, w, h);
   }
@@ -574,6 +587,8 @@ void TCustomPanel::Paint() {
   c.Brush.Style = bsClear;
   c.Font = Font();
   int tw = c.TextWidth(Caption()), th = c.TextHeight(Caption());
-  int x = alignment_ == taLeftJustify ? r.Left : alignment_ == taRightJustify ? r.Right - tw : (r.Left + r.Right - tw) / 2;
+  int x = alignment_ == taLeftJustify    ? r.Left
+          : alignment_ == taRightJustify ? r.Right - tw
+                                         : (r.Left + r.Right - tw) / 2;
   c.TextOut(x, (r.Top + r.Bottom - th) / 2, Caption());
 }

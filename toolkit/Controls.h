@@ -12,9 +12,14 @@
 
 class TWinControl;
 
-enum TControlStyleFlag : unsigned { csAcceptsControls = 1u << 0, csCaptureMouse = 1u << 1,
-                                    csClickEvents = 1u << 2, csOpaque = 1u << 3, csDoubleClicks = 1u << 4,
-                                    csSetCaption = 1u << 5 };
+enum TControlStyleFlag : unsigned {
+  csAcceptsControls = 1u << 0,
+  csCaptureMouse = 1u << 1,
+  csClickEvents = 1u << 2,
+  csOpaque = 1u << 3,
+  csDoubleClicks = 1u << 4,
+  csSetCaption = 1u << 5
+};
 using TControlStyle = unsigned;
 
 struct TSizeConstraints {
@@ -101,7 +106,7 @@ class TControl : public QWidget, public TComponent {
   void Invalidate() { update(); }  // paint at the next cycle
   virtual void Repaint();          // paint now
   void Refresh() { Repaint(); }
-  void RecreateWnd();              // DestroyWnd then CreateWnd; counts for tests
+  void RecreateWnd();  // DestroyWnd then CreateWnd; counts for tests
   int RecreateCount() const { return recreateCount_; }
   void BringToFront() { raise(); }
 

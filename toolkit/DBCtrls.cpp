@@ -9,8 +9,8 @@ struct NavigatorButton {
   const char* Hint;
 };
 constexpr NavigatorButton kButtons[] = {
-    {"|<", "First record"}, {"<", "Prior record"},  {">", "Next record"},  {">|", "Last record"},
-    {"+", "Insert record"}, {"-", "Delete record"}, {"^", "Edit record"},  {"\u2713", "Post edit"},
+    {"|<", "First record"}, {"<", "Prior record"},      {">", "Next record"}, {">|", "Last record"},
+    {"+", "Insert record"}, {"-", "Delete record"},     {"^", "Edit record"}, {"\u2713", "Post edit"},
     {"x", "Cancel edit"},   {"\u21bb", "Refresh data"},
 };
 }  // namespace

@@ -32,22 +32,32 @@ struct ButtonInfo {
 };
 
 constexpr ButtonInfo kButtons[] = {
-    {mbYes, "&Yes", mrYes, QMessageBox::YesRole},         {mbNo, "&No", mrNo, QMessageBox::NoRole},
-    {mbOK, "OK", mrOk, QMessageBox::AcceptRole},          {mbCancel, "Cancel", mrCancel, QMessageBox::RejectRole},
-    {mbAbort, "&Abort", mrAbort, QMessageBox::RejectRole}, {mbRetry, "&Retry", mrRetry, QMessageBox::AcceptRole},
-    {mbIgnore, "&Ignore", mrIgnore, QMessageBox::AcceptRole}, {mbAll, "&All", mrAll, QMessageBox::AcceptRole},
+    {mbYes, "&Yes", mrYes, QMessageBox::YesRole},
+    {mbNo, "&No", mrNo, QMessageBox::NoRole},
+    {mbOK, "OK", mrOk, QMessageBox::AcceptRole},
+    {mbCancel, "Cancel", mrCancel, QMessageBox::RejectRole},
+    {mbAbort, "&Abort", mrAbort, QMessageBox::RejectRole},
+    {mbRetry, "&Retry", mrRetry, QMessageBox::AcceptRole},
+    {mbIgnore, "&Ignore", mrIgnore, QMessageBox::AcceptRole},
+    {mbAll, "&All", mrAll, QMessageBox::AcceptRole},
     {mbNoToAll, "N&o to All", mrNoToAll, QMessageBox::NoRole},
-    {mbYesToAll, "Yes to &All", mrYesToAll, QMessageBox::YesRole}, {mbHelp, "&Help", mrNone, QMessageBox::HelpRole},
+    {mbYesToAll, "Yes to &All", mrYesToAll, QMessageBox::YesRole},
+    {mbHelp, "&Help", mrNone, QMessageBox::HelpRole},
 };
 }  // namespace
 
 std::string DialogTitle(TMsgDlgType kind) {
   switch (kind) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirm";
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      return "Warning";
+    case TMsgDlgType::mtError:
+      return "Error";
+    case TMsgDlgType::mtInformation:
+      return "Information";
+    case TMsgDlgType::mtConfirmation:
+      return "Confirm";
+    case TMsgDlgType::mtCustom:
+      break;
   }
   return QCoreApplication::applicationName().toStdString();
 }
@@ -74,11 +84,21 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
   box->setWindowTitle(QString::fromStdString(info.Title));
   box->setText(QString::fromStdString(info.Message));
   switch (info.Kind) {
-    case TMsgDlgType::mtWarning: box->setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box->setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box->setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box->setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box->setIcon(QMessageBox::NoIcon); break;
+    case TMsgDlgType::mtWarning:
+      box->setIcon(QMessageBox::Warning);
+      break;
+    case TMsgDlgType::mtError:
+      box->setIcon(QMessageBox::Critical);
+      break;
+    case TMsgDlgType::mtInformation:
+      box->setIcon(QMessageBox::Information);
+      break;
+    case TMsgDlgType::mtConfirmation:
+      box->setIcon(QMessageBox::Question);
+      break;
+    case TMsgDlgType::mtCustom:
+      box->setIcon(QMessageBox::NoIcon);
+      break;
   }
   QPalette pal = box->palette();
   pal.setColor(QPalette::Window, ToQColor(info.Colour));

@@ -10,7 +10,7 @@
 #include "toolkit/Types.h"
 
 struct TDialogInfo {
-  std::string Title;    // "Warning", "Error", "Information", "Confirm" or the application title
+  std::string Title;  // "Warning", "Error", "Information", "Confirm" or the application title
   std::string Message;
   TMsgDlgType Kind = TMsgDlgType::mtInformation;
   TMsgDlgButtons Buttons = mbOK;

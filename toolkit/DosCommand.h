@@ -34,7 +34,7 @@ class TDosCommand : public TComponent {
   int ExitSignal = 0;
 
   TNewLineEvent OnNewLine;
-  TNotifyEvent OnTerminated;                     // once, after the last OnNewLine
+  TNotifyEvent OnTerminated;                      // once, after the last OnNewLine
   TCreateProcessErrorEvent OnCreateProcessError;  // instead of OnTerminated
 
   // Starts CommandLine and returns at once; an empty CommandLine does nothing. Throws

@@ -27,5 +27,6 @@ void RunHandler(const std::function<void()>& handler) {
 void QueueOnMainThread(std::function<void()> task) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
-  QMetaObject::invokeMethod(app, [task = std::move(task)] { RunHandler(task); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [task = std::move(task)] { RunHandler(task); }, Qt::QueuedConnection);
 }

@@ -19,11 +19,20 @@ TControl* TSplitter::ResizedControl() const {
     if (c == this || !c->Visible() || c->Align() != Align()) continue;
     bool touches = false;
     switch (Align()) {
-      case alTop: touches = c->Top() + c->Height() == Top(); break;
-      case alBottom: touches = c->Top() == Top() + Height(); break;
-      case alLeft: touches = c->Left() + c->Width() == Left(); break;
-      case alRight: touches = c->Left() == Left() + Width(); break;
-      default: break;
+      case alTop:
+        touches = c->Top() + c->Height() == Top();
+        break;
+      case alBottom:
+        touches = c->Top() == Top() + Height();
+        break;
+      case alLeft:
+        touches = c->Left() + c->Width() == Left();
+        break;
+      case alRight:
+        touches = c->Left() == Left() + Width();
+        break;
+      default:
+        break;
     }
     if (touches) return c;
   }
@@ -38,8 +47,8 @@ int TSplitter::MaxSizeOf(TControl* control) const {
   int space = (Vertical() ? area.Width() : area.Height()) - minSize_;
   for (TControl* c : Parent()->Controls()) {
     if (c == control || !c->Visible()) continue;
-    bool sameAxis = Vertical() ? (c->Align() == alLeft || c->Align() == alRight)
-                               : (c->Align() == alTop || c->Align() == alBottom);
+    bool sameAxis =
+        Vertical() ? (c->Align() == alLeft || c->Align() == alRight) : (c->Align() == alTop || c->Align() == alBottom);
     if (sameAxis) space -= Vertical() ? c->Width() : c->Height();
   }
   return space;
@@ -60,8 +69,10 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
   int delta = PositionInParent(x, y) - dragStart_;
   if (Align() == alBottom || Align() == alRight) delta = -delta;
   int size = std::max(minSize_, std::min(startSize_ + delta, MaxSizeOf(dragged_)));
-  if (Vertical()) dragged_->SetWidth(size);
-  else dragged_->SetHeight(size);
+  if (Vertical())
+    dragged_->SetWidth(size);
+  else
+    dragged_->SetHeight(size);
 }
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -25,8 +25,10 @@ void TFont::SetSize(int points) { Height = -MulDiv(points, 96, 72); }
 QFont TFont::ToQFont() const {
   QFont f;
   // The classic bitmap face is not on every machine: the default sans face stands in.
-  if (Name != "MS Sans Serif" && !Name.empty()) f.setFamily(QString::fromStdString(Name));
-  else f.setStyleHint(QFont::SansSerif);
+  if (Name != "MS Sans Serif" && !Name.empty())
+    f.setFamily(QString::fromStdString(Name));
+  else
+    f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(std::max(1, std::abs(Height)));
   f.setBold(Style & fsBold);
   f.setItalic(Style & fsItalic);
@@ -43,22 +45,54 @@ namespace {
 QRgb Combine(TPenMode mode, QRgb pen, QRgb dest) {
   QRgb v = 0;
   switch (mode) {
-    case pmBlack: v = 0; break;
-    case pmWhite: v = ~0u; break;
-    case pmNop: v = dest; break;
-    case pmNot: v = ~dest; break;
-    case pmCopy: v = pen; break;
-    case pmNotCopy: v = ~pen; break;
-    case pmMergePenNot: v = pen | ~dest; break;
-    case pmMaskPenNot: v = pen & ~dest; break;
-    case pmMergeNotPen: v = ~pen | dest; break;
-    case pmMaskNotPen: v = ~pen & dest; break;
-    case pmMerge: v = pen | dest; break;
-    case pmNotMerge: v = ~(pen | dest); break;
-    case pmMask: v = pen & dest; break;
-    case pmNotMask: v = ~(pen & dest); break;
-    case pmXor: v = pen ^ dest; break;
-    case pmNotXor: v = ~(pen ^ dest); break;
+    case pmBlack:
+      v = 0;
+      break;
+    case pmWhite:
+      v = ~0u;
+      break;
+    case pmNop:
+      v = dest;
+      break;
+    case pmNot:
+      v = ~dest;
+      break;
+    case pmCopy:
+      v = pen;
+      break;
+    case pmNotCopy:
+      v = ~pen;
+      break;
+    case pmMergePenNot:
+      v = pen | ~dest;
+      break;
+    case pmMaskPenNot:
+      v = pen & ~dest;
+      break;
+    case pmMergeNotPen:
+      v = ~pen | dest;
+      break;
+    case pmMaskNotPen:
+      v = ~pen & dest;
+      break;
+    case pmMerge:
+      v = pen | dest;
+      break;
+    case pmNotMerge:
+      v = ~(pen | dest);
+      break;
+    case pmMask:
+      v = pen & dest;
+      break;
+    case pmNotMask:
+      v = ~(pen & dest);
+      break;
+    case pmXor:
+      v = pen ^ dest;
+      break;
+    case pmNotXor:
+      v = ~(pen ^ dest);
+      break;
   }
   return 0xFF000000u | (v & 0xFFFFFFu);
 }
@@ -66,21 +100,36 @@ QRgb Combine(TPenMode mode, QRgb pen, QRgb dest) {
 // The same operations as Qt composition modes, for painting on a widget.
 QPainter::CompositionMode CompositionOf(TPenMode mode) {
   switch (mode) {
-    case pmBlack: return QPainter::RasterOp_ClearDestination;
-    case pmWhite: return QPainter::RasterOp_SetDestination;
-    case pmNot: return QPainter::RasterOp_NotDestination;
-    case pmNotCopy: return QPainter::RasterOp_NotSource;
-    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
-    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
-    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
-    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
-    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
-    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case pmMask: return QPainter::RasterOp_SourceAndDestination;
-    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case pmXor: return QPainter::RasterOp_SourceXorDestination;
-    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case pmBlack:
+      return QPainter::RasterOp_ClearDestination;
+    case pmWhite:
+      return QPainter::RasterOp_SetDestination;
+    case pmNot:
+      return QPainter::RasterOp_NotDestination;
+    case pmNotCopy:
+      return QPainter::RasterOp_NotSource;
+    case pmMergePenNot:
+      return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot:
+      return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen:
+      return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen:
+      return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge:
+      return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge:
+      return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask:
+      return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask:
+      return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
@@ -127,9 +176,12 @@ ColumnSpan RoundBoxRow(const TRect& box, int cornerWidth, int cornerHeight, int 
   int cw = std::clamp(cornerWidth, 0, box.Width()), ch = std::clamp(cornerHeight, 0, box.Height());
   if (cw == 0 || ch == 0) return {box.Left, box.Right};
   TRect corner;
-  if (y - box.Top < ch / 2.0) corner = {box.Left, box.Top, box.Left + cw, box.Top + ch};
-  else if (box.Bottom - 1 - y < ch / 2.0) corner = {box.Left, box.Bottom - ch, box.Left + cw, box.Bottom};
-  else return {box.Left, box.Right};
+  if (y - box.Top < ch / 2.0)
+    corner = {box.Left, box.Top, box.Left + cw, box.Top + ch};
+  else if (box.Bottom - 1 - y < ch / 2.0)
+    corner = {box.Left, box.Bottom - ch, box.Left + cw, box.Bottom};
+  else
+    return {box.Left, box.Right};
   ColumnSpan s = EllipseRow(corner, y);
   if (s.Empty()) return {};
   return {s.X0, box.Right - (s.X0 - box.Left)};
@@ -231,11 +283,16 @@ void TCanvas::PlotLine(int x0, int y0, int x1, int y1) {
   // Dotted and dashed styles: a simple on/off pattern along the line.
   auto drawn = [&](int n) {
     switch (Pen.Style) {
-      case psDot: return n % 2 == 0;
-      case psDash: return n % 9 < 6;
-      case psDashDot: return n % 12 < 6 || n % 12 == 9;
-      case psDashDotDot: return n % 15 < 6 || n % 15 == 9 || n % 15 == 12;
-      default: return true;
+      case psDot:
+        return n % 2 == 0;
+      case psDash:
+        return n % 9 < 6;
+      case psDashDot:
+        return n % 12 < 6 || n % 12 == 9;
+      case psDashDotDot:
+        return n % 15 < 6 || n % 15 == 9 || n % 15 == 12;
+      default:
+        return true;
     }
   };
   // Bresenham from (x0, y0) towards (x1, y1), leaving out the end point.
@@ -246,8 +303,14 @@ void TCanvas::PlotLine(int x0, int y0, int x1, int y1) {
   while (x0 != x1 || y0 != y1) {
     if (drawn(step++)) span(y0, x0, x0 + 1);
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
   }
 }
 
@@ -273,8 +336,14 @@ void TCanvas::PlotWideLine(int x0, int y0, int x1, int y1) {
   while (x0 != x1 || y0 != y1) {
     stamp(x0, y0);
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
   }
   const SpanWriter span = Spans(Pen.Color, Pen.Mode);
   for (int i = 0; i < rows; ++i) span(top + i, spans[i].X0, spans[i].X1);
@@ -316,8 +385,10 @@ void TCanvas::FillShape(Shape shape, TRect box, int cornerWidth, int cornerHeigh
   if (IsEmpty(box)) return;
   auto row = [&](const TRect& b, int shrink, int y) {
     switch (shape) {
-      case Shape::Box: return y >= b.Top && y < b.Bottom ? ColumnSpan{b.Left, b.Right} : ColumnSpan{};
-      case Shape::Ellipse: return IsEmpty(b) ? ColumnSpan{} : EllipseRow(b, y);
+      case Shape::Box:
+        return y >= b.Top && y < b.Bottom ? ColumnSpan{b.Left, b.Right} : ColumnSpan{};
+      case Shape::Ellipse:
+        return IsEmpty(b) ? ColumnSpan{} : EllipseRow(b, y);
       case Shape::RoundBox:
         return IsEmpty(b) ? ColumnSpan{} : RoundBoxRow(b, cornerWidth - 2 * shrink, cornerHeight - 2 * shrink, y);
     }
@@ -473,8 +544,7 @@ TColor TBitmap::TransparentColor() const {
 }
 
 void TBitmap::LoadFromResourceName(const std::string& name) {
-  if (!LoadFromFile(":/bitmaps/" + name + ".bmp"))
-    throw std::runtime_error("Resource " + name + " not found");
+  if (!LoadFromFile(":/bitmaps/" + name + ".bmp")) throw std::runtime_error("Resource " + name + " not found");
 }
 
 bool TBitmap::LoadFromFile(const std::string& path) {

@@ -48,6 +48,7 @@ std::string TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCells(int col, int row, const std::string& text) {
-  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) throw EInvalidGridOperation("Grid index out of range");
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+    throw EInvalidGridOperation("Grid index out of range");
   Table()->setItem(row, col, new QTableWidgetItem(QString::fromStdString(text)));
 }

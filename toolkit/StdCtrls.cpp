@@ -113,9 +113,8 @@ TEdit::TEdit(TComponent* owner) : TCustomEditControl(owner), edit_(new QLineEdit
   SetFace(edit_);
   SetTabStop(true);
   SetBounds(0, 0, 121, 21);
-  QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& text) {
-    RunHandler([&] { SetCaption(text.toStdString()); });
-  });
+  QObject::connect(edit_, &QLineEdit::textChanged,
+                   [this](const QString& text) { RunHandler([&] { SetCaption(text.toStdString()); }); });
 }
 
 bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
@@ -155,7 +154,8 @@ void TMemoLines::Add(const std::string& line) {
   pending_ += QLatin1Char('\n');
   if (flushTimer_->isActive()) return;
   const auto since = std::chrono::steady_clock::now() - flushedAt_;
-  const auto wait = std::chrono::milliseconds(AddDelayMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
+  const auto wait =
+      std::chrono::milliseconds(AddDelayMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
   flushTimer_->start(std::max<int>(0, static_cast<int>(wait.count())));
 }
 

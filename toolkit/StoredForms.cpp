@@ -22,14 +22,36 @@ struct NamedColour {
 };
 
 constexpr NamedColour kColourNames[] = {
-    {clBlack, "clBlack"},   {clMaroon, "clMaroon"},     {clGreen, "clGreen"},       {clOlive, "clOlive"},
-    {clNavy, "clNavy"},     {clPurple, "clPurple"},     {clTeal, "clTeal"},         {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"},           {clLime, "clLime"},         {clYellow, "clYellow"},
-    {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"},   {clAqua, "clAqua"},         {clWhite, "clWhite"},
-    {clNone, "clNone"},     {clDefault, "clDefault"},   {clBtnFace, "clBtnFace"},   {clWindow, "clWindow"},
-    {clWindowText, "clWindowText"}, {clBtnShadow, "clBtnShadow"}, {clBtnHighlight, "clBtnHighlight"},
-    {clBtnText, "clBtnText"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
-    {clInfoBk, "clInfoBk"}, {clInfoText, "clInfoText"}, {clGrayText, "clGrayText"}, {clMenu, "clMenu"},
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clNone, "clNone"},
+    {clDefault, "clDefault"},
+    {clBtnFace, "clBtnFace"},
+    {clWindow, "clWindow"},
+    {clWindowText, "clWindowText"},
+    {clBtnShadow, "clBtnShadow"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {clBtnText, "clBtnText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clInfoBk, "clInfoBk"},
+    {clInfoText, "clInfoText"},
+    {clGrayText, "clGrayText"},
+    {clMenu, "clMenu"},
 };
 
 bool IsColourProperty(const QMetaProperty& p) {
@@ -96,11 +118,17 @@ std::string ValueText(const QMetaProperty& p, const QVariant& v) {
   }
   if (IsColourProperty(p)) return ColorToString(v.toUInt());
   switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool() ? "True" : "False";
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return v.toBool() ? "True" : "False";
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
       return v.toString().toStdString();
-    case QMetaType::QString: return Quote(v.toString().toStdString());
-    default: break;
+    case QMetaType::QString:
+      return Quote(v.toString().toStdString());
+    default:
+      break;
   }
   if (v.metaType() == QMetaType::fromType<std::string>()) return Quote(v.value<std::string>());
   return Quote(v.toString().toStdString());
@@ -130,9 +158,12 @@ std::string Unquote(const std::string& s) {
     } else if (s[i] == '\'') {
       for (++i;; ++i) {
         if (i >= s.size()) throw invalid();
-        if (s[i] != '\'') out += s[i];
-        else if (i + 1 < s.size() && s[i + 1] == '\'') out += s[i++];
-        else break;
+        if (s[i] != '\'')
+          out += s[i];
+        else if (i + 1 < s.size() && s[i + 1] == '\'')
+          out += s[i++];
+        else
+          break;
       }
       ++i;
     } else {
@@ -172,7 +203,10 @@ QVariant ParseValue(const QMetaProperty& p, const std::string& text) {
       if (text == "True") return true;
       if (text == "False") return false;
       throw std::runtime_error("Invalid Boolean " + text);
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
       std::size_t used = 0;
       long long n = 0;
       try {
@@ -185,8 +219,10 @@ QVariant ParseValue(const QMetaProperty& p, const std::string& text) {
       v.convert(type);
       return v;
     }
-    case QMetaType::QString: return QString::fromStdString(Unquote(text));
-    default: break;
+    case QMetaType::QString:
+      return QString::fromStdString(Unquote(text));
+    default:
+      break;
   }
   if (type == QMetaType::fromType<std::string>()) return QVariant::fromValue(Unquote(text));
   return QString::fromStdString(Unquote(text));

@@ -22,17 +22,16 @@ inline constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008
 inline constexpr TColor clSystemColor = 0x80000000;
 inline constexpr TColor clScrollBar = clSystemColor | 0, clBackground = clSystemColor | 1,
                         clActiveCaption = clSystemColor | 2, clInactiveCaption = clSystemColor | 3,
-                        clMenu = clSystemColor | 4, clWindow = clSystemColor | 5,
-                        clWindowFrame = clSystemColor | 6, clMenuText = clSystemColor | 7,
-                        clWindowText = clSystemColor | 8, clCaptionText = clSystemColor | 9,
-                        clActiveBorder = clSystemColor | 10, clInactiveBorder = clSystemColor | 11,
-                        clAppWorkSpace = clSystemColor | 12, clHighlight = clSystemColor | 13,
-                        clHighlightText = clSystemColor | 14, clBtnFace = clSystemColor | 15,
-                        clBtnShadow = clSystemColor | 16, clGrayText = clSystemColor | 17,
-                        clBtnText = clSystemColor | 18, clInactiveCaptionText = clSystemColor | 19,
-                        clBtnHighlight = clSystemColor | 20, cl3DDkShadow = clSystemColor | 21,
-                        cl3DLight = clSystemColor | 22, clInfoText = clSystemColor | 23,
-                        clInfoBk = clSystemColor | 24;
+                        clMenu = clSystemColor | 4, clWindow = clSystemColor | 5, clWindowFrame = clSystemColor | 6,
+                        clMenuText = clSystemColor | 7, clWindowText = clSystemColor | 8,
+                        clCaptionText = clSystemColor | 9, clActiveBorder = clSystemColor | 10,
+                        clInactiveBorder = clSystemColor | 11, clAppWorkSpace = clSystemColor | 12,
+                        clHighlight = clSystemColor | 13, clHighlightText = clSystemColor | 14,
+                        clBtnFace = clSystemColor | 15, clBtnShadow = clSystemColor | 16,
+                        clGrayText = clSystemColor | 17, clBtnText = clSystemColor | 18,
+                        clInactiveCaptionText = clSystemColor | 19, clBtnHighlight = clSystemColor | 20,
+                        cl3DDkShadow = clSystemColor | 21, cl3DLight = clSystemColor | 22,
+                        clInfoText = clSystemColor | 23, clInfoBk = clSystemColor | 24;
 
 // Resolves a system colour from one fixed table of the classic Windows colours; other
 // values come back with the top byte cleared.
@@ -40,7 +39,9 @@ TColor ColorToRGB(TColor c);
 constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c & 0xFF); }
 constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
 constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
-constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
+}
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -57,8 +58,15 @@ inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 inline TPoint Point(int x, int y) { return TPoint{x, y}; }
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TShiftFlag : unsigned { ssShift = 1u << 0, ssAlt = 1u << 1, ssCtrl = 1u << 2, ssLeft = 1u << 3,
-                             ssRight = 1u << 4, ssMiddle = 1u << 5, ssDouble = 1u << 6 };
+enum TShiftFlag : unsigned {
+  ssShift = 1u << 0,
+  ssAlt = 1u << 1,
+  ssCtrl = 1u << 2,
+  ssLeft = 1u << 3,
+  ssRight = 1u << 4,
+  ssMiddle = 1u << 5,
+  ssDouble = 1u << 6
+};
 using TShiftState = unsigned;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;

@@ -11,10 +11,10 @@
 namespace {
 
 // The characters of windows-1252 bytes 0x80 to 0x9F (0: the byte is unassigned).
-constexpr std::array<char32_t, 32> Cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> Cp1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The windows-1252 byte of a character, or -1.
 int Cp1252Byte(char32_t c) {
@@ -143,9 +143,9 @@ std::string DecodeFragment(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t asciiEnd = std::find_if(bytes.begin() + i, bytes.end(), [](char c) {
-                                   return static_cast<unsigned char>(c) >= 0x80;
-                                 }) - bytes.begin();
+    const std::size_t asciiEnd =
+        std::find_if(bytes.begin() + i, bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+        bytes.begin();
     text.append(bytes.substr(i, asciiEnd - i));
     if (asciiEnd == bytes.size()) break;
     const unsigned char b = static_cast<unsigned char>(bytes[asciiEnd]);

@@ -138,8 +138,8 @@ bool TemplateQuotesFolder(std::string_view commandTemplate) {
 std::string ProjectWorkingFolder(std::string_view projectFileText) {
   std::string_view folder = FolderPartWithDelim(projectFileText);
   const std::size_t last = folder.size() - 1;
-  const bool keepDelim = folder.empty() || folder[last] != PathDelim || last == 0 ||
-                         folder[last - 1] == PathDelim || (HasDriveDelim && folder[last - 1] == DriveDelim);
+  const bool keepDelim = folder.empty() || folder[last] != PathDelim || last == 0 || folder[last - 1] == PathDelim ||
+                         (HasDriveDelim && folder[last - 1] == DriveDelim);
   if (!keepDelim) folder.remove_suffix(1);
   return std::string(folder);
 }
@@ -329,8 +329,8 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   if (FileHoldsProduct(fragmentPath_)) refuse("which holds a <Product> element (a project's main source)");
   std::error_code ignored;
   if (std::filesystem::is_directory(fragmentPath_, ignored))
-    throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath_ + "\": " +
-                         std::make_error_code(std::errc::is_a_directory).message());
+    throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath_ +
+                         "\": " + std::make_error_code(std::errc::is_a_directory).message());
   claims_.Claim(fragmentPath_, folder, IdPrefix(idName_), wholeNames_);
 
   const bool checking = write_ == TWrite::kCheck;
@@ -393,7 +393,8 @@ void THarvestOutput::Observe(std::string_view line) {
   // The folders open at this line, for the path of a name that fails later.
   if (line.find("Directory") == std::string_view::npos) return;
   if (HoldsElement(line, "</Directory", true) && !directories_.empty()) directories_.pop_back();
-  if (named && HoldsElement(line, "<Directory", false) && !IsSelfClosing(line)) directories_.push_back(XmlUnescaped(name));
+  if (named && HoldsElement(line, "<Directory", false) && !IsSelfClosing(line))
+    directories_.push_back(XmlUnescaped(name));
 }
 
 // The path that the line names: its Source, else its Name in the folders open (the first
@@ -476,8 +477,8 @@ bool THarvestRun::EndFolder(const platform::ExitStatus& status, const std::vecto
   }
   std::optional<TFragmentCheck> check;
   if (write_ == TWrite::kCheck)
-    check = CheckFragment(earlier_, EncodeFragment(fragmentLines), stream ? stream->Paths() : std::vector<TInstallPath>{},
-                          options_.KeepGuids);
+    check = CheckFragment(earlier_, EncodeFragment(fragmentLines),
+                          stream ? stream->Paths() : std::vector<TInstallPath>{}, options_.KeepGuids);
   else if (write_ == TWrite::kStaged)
     staged_.push_back(StageFragmentFile(fragmentPath_, fragmentLines));
   else

@@ -19,11 +19,12 @@
 #include "app/harvest/Fragment.h"
 #include "app/harvest/FragmentCheck.h"
 #include "app/harvest/FragmentStream.h"
+#include "app/harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
-#include "app/harvest/TallowLine.h"
 
-inline constexpr std::string_view DefaultTallowTemplate = "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
+inline constexpr std::string_view DefaultTallowTemplate =
+    "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
 // The batch program's default: the folder passed as one argument, blanks and all.
 inline constexpr std::string_view QuotedTallowTemplate = "tallow.exe -nologo -d \"[each_above_path]\"";
 inline constexpr std::string_view FolderPlaceholder = "[each_above_path]";
@@ -276,7 +277,8 @@ class THarvestRun {
  private:
   TLineRewrite TallowRewrite(const TGuidTextSource& newGuidText);
   // The stream of the folder under way, its ComponentRef lines going to refs.
-  std::unique_ptr<TFragmentStream> NewStream(const TEarlierFragment& earlier, const std::vector<std::string>& refs) const;
+  std::unique_ptr<TFragmentStream> NewStream(const TEarlierFragment& earlier,
+                                             const std::vector<std::string>& refs) const;
   // A successful folder's counts, group and check go to the run's.
   void AddFolderResults(const TFragmentStream* stream, std::optional<TFragmentCheck> check,
                         const std::vector<std::string>& folderRefs, const std::string& folder,
@@ -349,8 +351,8 @@ class THarvestFolder {
   bool keepGuids_ = false;
   TEarlierFragment earlier_;
   std::unique_ptr<TFragmentStream> stream_;
-  std::vector<std::string> out_;   // the fragment lines of one output line
-  std::string checkBytes_;         // the fragment a check compares
+  std::vector<std::string> out_;  // the fragment lines of one output line
+  std::string checkBytes_;        // the fragment a check compares
   std::optional<TFragmentCheck> check_;
 };
 

@@ -6,11 +6,11 @@ namespace {
 std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& c) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
-  const std::size_t length = lead < 0x80            ? 1
-                             : (lead >> 5) == 0x6   ? 2
-                             : (lead >> 4) == 0xE   ? 3
-                             : (lead >> 3) == 0x1E  ? 4
-                                                    : 0;
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
   if (length == 0 || i + length > text.size()) return 0;
   c = length == 1 ? lead : lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {

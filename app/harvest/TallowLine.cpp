@@ -45,7 +45,8 @@ std::size_t FindFolder(std::string_view text, std::string_view folder) {
     const std::size_t span = static_cast<std::size_t>(last - p) + 1;
     const char* hit = static_cast<const char*>(std::memchr(p, lower, span));
     if (upper != lower) {
-      const char* other = static_cast<const char*>(std::memchr(p, upper, hit ? static_cast<std::size_t>(hit - p) : span));
+      const char* other =
+          static_cast<const char*>(std::memchr(p, upper, hit ? static_cast<std::size_t>(hit - p) : span));
       if (other) hit = other;
     }
     if (!hit) return std::string_view::npos;
@@ -79,7 +80,9 @@ bool PrefixIds(std::string& text, std::string_view prefix) {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsIdChar(char c, bool dots) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || (dots && c == '.'); }
+bool IsIdChar(char c, bool dots) {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || (dots && c == '.');
+}
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::string IdSafe(std::string_view name, bool keepDots) {
@@ -144,7 +147,8 @@ struct TShortEnd {
     constexpr char digits[] = "0123456789abcdef";
     const std::uint64_t hash = IdHash(id);
     text[0] = '_';
-    for (std::size_t digit = 0; digit < HashDigits; ++digit) text[1 + digit] = digits[(hash >> (4 * (HashDigits - 1 - digit))) & 0xF];
+    for (std::size_t digit = 0; digit < HashDigits; ++digit)
+      text[1 + digit] = digits[(hash >> (4 * (HashDigits - 1 - digit))) & 0xF];
   }
 };
 

@@ -8,9 +8,12 @@ namespace platform {
 
 bool IsTerminal(StandardStream stream) {
   switch (stream) {
-    case StandardStream::Input: return ::isatty(STDIN_FILENO) == 1;
-    case StandardStream::Output: return ::isatty(STDOUT_FILENO) == 1;
-    case StandardStream::Error: break;
+    case StandardStream::Input:
+      return ::isatty(STDIN_FILENO) == 1;
+    case StandardStream::Output:
+      return ::isatty(STDOUT_FILENO) == 1;
+    case StandardStream::Error:
+      break;
   }
   return ::isatty(STDERR_FILENO) == 1;
 }

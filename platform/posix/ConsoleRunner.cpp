@@ -158,7 +158,7 @@ struct PosixChild final : ConsoleRunner::Child {
   FileDescriptor output;  // the child's standard output and error, not blocking
   FileDescriptor input;   // the child's standard input
   std::vector<char> buffer = std::vector<char>(1 << 17);
-  std::mutex mutex;       // keeps Kill from signalling a pid that has been reaped
+  std::mutex mutex;  // keeps Kill from signalling a pid that has been reaped
   bool reaped = false;
 
   ReadResult Read(PendingLines& lines, int timeoutMs) override {

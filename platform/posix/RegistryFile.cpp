@@ -51,10 +51,17 @@ void AppendQuoted(std::string& out, std::string_view text) {
   for (std::size_t at; (at = text.find_first_of(Escaped)) != std::string_view::npos; text.remove_prefix(at + 1)) {
     out.append(text.substr(0, at)).append(1, '\\');
     switch (text[at]) {
-      case '\n': out += 'n'; break;
-      case '\r': out += 'r'; break;
-      case '\0': out += '0'; break;
-      default: out += text[at];
+      case '\n':
+        out += 'n';
+        break;
+      case '\r':
+        out += 'r';
+        break;
+      case '\0':
+        out += '0';
+        break;
+      default:
+        out += text[at];
     }
   }
   out.append(text).append(1, '"');
@@ -79,12 +86,23 @@ bool TakeQuoted(std::string_view& line, std::string& out) {
     }
     if (++i == line.size()) return false;
     switch (line[i]) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      default: return false;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      default:
+        return false;
     }
   }
   return false;
@@ -241,7 +259,8 @@ RegistryHive RegistryHive::Parse(std::string_view text) {
       sawHeader = true;
     } else if (line[0] == '[') {
       std::string_view path = line.substr(1);
-      if (path.empty() || path.back() != ']' || !TakePrefix(path, Root)) Unparsable(lineNumber, "not a key of " + std::string(Root));
+      if (path.empty() || path.back() != ']' || !TakePrefix(path, Root))
+        Unparsable(lineNumber, "not a key of " + std::string(Root));
       path.remove_suffix(1);
       if (!path.empty() && path[0] != '\\') Unparsable(lineNumber, "not a key of " + std::string(Root));
       bool added = false;

@@ -48,8 +48,8 @@ class RegistryHive {
 
  private:
   struct Key {
-    std::string Path;  // as first created, parts separated by backslashes
-    std::vector<RegistryValue> Values;          // in the order first written
+    std::string Path;                          // as first created, parts separated by backslashes
+    std::vector<RegistryValue> Values;         // in the order first written
     std::map<std::string, std::size_t> Index;  // folded name -> position in Values
     bool operator==(const Key&) const = default;
   };

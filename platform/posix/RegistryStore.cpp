@@ -69,7 +69,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   struct stat st;
   if (fstat(fd.get(), &st) != 0) ThrowIo("cannot read " + path, errno);
   if (S_ISDIR(st.st_mode)) ThrowIo("cannot read " + path, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw RegistryError(RegistryError::Kind::Io, "cannot read " + path + ": not a regular file");
+  if (!S_ISREG(st.st_mode))
+    throw RegistryError(RegistryError::Kind::Io, "cannot read " + path + ": not a regular file");
   std::string text;
   char buffer[16384];
   for (;;) {
@@ -151,7 +152,8 @@ const RegistryValue& FindValue(const RegistryHive& hive, const std::string& key,
 const RegistryValue& FindTyped(const RegistryHive& hive, const std::string& key, std::string_view name,
                                RegistryValueType type) {
   const RegistryValue& value = FindValue(hive, key, name);
-  if (value.Type != type) throw RegistryError(RegistryError::Kind::WrongType, "invalid data type for \"" + std::string(name) + "\"");
+  if (value.Type != type)
+    throw RegistryError(RegistryError::Kind::WrongType, "invalid data type for \"" + std::string(name) + "\"");
   return value;
 }
 

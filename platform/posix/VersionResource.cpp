@@ -26,7 +26,8 @@ std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
   };
   struct stat st;
   std::optional<VersionBlock> block;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) block = VersionBlockOfFile(static_cast<std::uint64_t>(st.st_size), read);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    block = VersionBlockOfFile(static_cast<std::uint64_t>(st.st_size), read);
   close(fd);
   return block;
 }

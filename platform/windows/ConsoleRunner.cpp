@@ -115,8 +115,8 @@ bool OutputPipe(Handle& ours, Handle& childs) {
   wchar_t name[96];
   std::swprintf(name, 96, L"\\\\.\\pipe\\quarnel-runner-%lu-%u", ::GetCurrentProcessId(), serial++);
   ours = Handle(::CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                   0, 1 << 20, 0, nullptr));
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                                   1 << 20, 0, nullptr));
   if (!ours) return false;
   childs = Handle(::CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(childs);
@@ -290,8 +290,8 @@ std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::str
     ::SetHandleInformation(childInput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     ::SetHandleInformation(childOutput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     const bool ok = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                     CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                     nullptr, &startup, &started);
+                                     CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
+                                     &startup, &started);
     childInput.Close();
     childOutput.Close();
     if (!ok) return nullptr;

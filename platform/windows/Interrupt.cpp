@@ -15,15 +15,20 @@ struct InterruptWatch::Backend {
     InterruptWatch* watch = current.load();
     if (!watch) return FALSE;
     switch (event) {
-      case CTRL_C_EVENT: watch->Notify(SIGINT); return TRUE;
-      case CTRL_BREAK_EVENT: watch->Notify(SIGBREAK); return TRUE;
+      case CTRL_C_EVENT:
+        watch->Notify(SIGINT);
+        return TRUE;
+      case CTRL_BREAK_EVENT:
+        watch->Notify(SIGBREAK);
+        return TRUE;
       case CTRL_CLOSE_EVENT:
         // The process ends when this returns: give the program the system's grace time
         // to end its child and remove its files first.
         watch->Notify(SIGTERM);
         ::Sleep(4000);
         return TRUE;
-      default: return FALSE;
+      default:
+        return FALSE;
     }
   }
 };

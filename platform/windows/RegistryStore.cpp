@@ -19,7 +19,8 @@ std::wstring KeyPath(std::string_view key) {
     const std::size_t split = key.find('\\');
     const std::string_view part = key.substr(0, split);
     for (char c : part)
-      if (static_cast<unsigned char>(c) < 0x20) throw RegistryError(Kind::BadName, "a registry key name holds a control character");
+      if (static_cast<unsigned char>(c) < 0x20)
+        throw RegistryError(Kind::BadName, "a registry key name holds a control character");
     if (!part.empty()) path.append(path.empty() ? "" : "\\").append(part);
     key = split == std::string_view::npos ? std::string_view{} : key.substr(split + 1);
   }
@@ -74,7 +75,8 @@ bool QueryValue(const Key& key, std::string_view name, DWORD& type, std::vector<
 
 std::vector<BYTE> ReadTyped(const std::string& keyPath, std::string_view name, DWORD wanted) {
   Key key;
-  if (!key.Open(keyPath, false, KEY_QUERY_VALUE)) throw RegistryError(Kind::NoSuchKey, "no registry key \"" + keyPath + "\"");
+  if (!key.Open(keyPath, false, KEY_QUERY_VALUE))
+    throw RegistryError(Kind::NoSuchKey, "no registry key \"" + keyPath + "\"");
   DWORD type = REG_NONE;
   std::vector<BYTE> data(256);
   if (!QueryValue(key, name, type, data))

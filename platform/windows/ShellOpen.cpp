@@ -17,9 +17,12 @@ namespace {
 ShellOpenOutcome OutcomeOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ShellOpenOutcome::FileMissing;
-    case ERROR_NO_ASSOCIATION: return ShellOpenOutcome::NoOpener;
-    default: return ShellOpenOutcome::Failed;
+    case ERROR_PATH_NOT_FOUND:
+      return ShellOpenOutcome::FileMissing;
+    case ERROR_NO_ASSOCIATION:
+      return ShellOpenOutcome::NoOpener;
+    default:
+      return ShellOpenOutcome::Failed;
   }
 }
 

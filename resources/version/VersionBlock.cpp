@@ -72,9 +72,9 @@ constexpr Writer BuildBlock() {
   constexpr std::uint16_t FixedInfoSize = 52;
   Writer w;
   const std::size_t root = w.Begin("VS_VERSION_INFO", FixedInfoSize, false);
-  for (std::uint32_t field : {0xFEEF04BDu, 0x00010000u, versionMs, versionLs, versionMs, versionLs,
-                              0x3Fu /* flags mask */, 0u /* flags */, 0x00040004u /* VOS_NT_WINDOWS32 */,
-                              1u /* VFT_APP */, 0u, 0u, 0u})
+  for (std::uint32_t field :
+       {0xFEEF04BDu, 0x00010000u, versionMs, versionLs, versionMs, versionLs, 0x3Fu /* flags mask */, 0u /* flags */,
+        0x00040004u /* VOS_NT_WINDOWS32 */, 1u /* VFT_APP */, 0u, 0u, 0u})
     w.Dword(field);
 
   const std::size_t strings = w.Begin("StringFileInfo", 0, true);
@@ -109,5 +109,5 @@ constexpr std::array<std::uint8_t, N> Exactly(const Writer& w) {
 // External, so that a program holding two copies fails to link; used and retained, so that
 // neither compiler nor linker drops it although no code refers to it.
 extern const std::array<std::uint8_t, Built.size> QuarnelVersionBlock;
-[[gnu::used, gnu::retain, gnu::section(".fileversion")]] alignas(4) constinit const
-    std::array<std::uint8_t, Built.size> QuarnelVersionBlock = Exactly<Built.size>(Built);
+[[gnu::used, gnu::retain, gnu::section(".fileversion")]] alignas(
+    4) constinit const std::array<std::uint8_t, Built.size> QuarnelVersionBlock = Exactly<Built.size>(Built);

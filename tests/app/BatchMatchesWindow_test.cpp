@@ -9,8 +9,8 @@
 #include "app/harvest/HarvestRun.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
-#include "tests/common/WixSupport.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 
@@ -86,9 +86,10 @@ TEST_F(BatchMatchesWindowTest, FragmentsAndSummaryEqualTheWindowsApartFromGuids)
   ASSERT_EQ(windowFragments.size(), 3u);
   RemoveFragments();
 
-  const ProgramResult batch = RunCaptured({std::string(QUARNEL_BIN_DIR) + "/quarnel", "--project", projectFile, "--source",
-                                           source, "--prefix", prefix, "--include-ui", "--template", commandTemplate},
-                                          base.Path());
+  const ProgramResult batch =
+      RunCaptured({std::string(QUARNEL_BIN_DIR) + "/quarnel", "--project", projectFile, "--source", source, "--prefix",
+                   prefix, "--include-ui", "--template", commandTemplate},
+                  base.Path());
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
   EXPECT_EQ(Lines(batch.out), windowSummary);
   EXPECT_EQ(batch.err, ReplaceAll(windowCompletion, "\r\n", "\n") + "\n");

@@ -86,7 +86,8 @@ class HarvestProgressTest : public WindowTest {
   // hangs with a grandchild, having written both process ids.
   std::string Wrapper(bool hangOnCommonFiles) {
     const std::string path = base / "harvester.sh";
-    std::string body = "#!/bin/sh\necho \"$3\" >> '" + log + "'\n'" + std::string(QUARNEL_BIN_DIR) + "/tallow' \"$@\"\n";
+    std::string body =
+        "#!/bin/sh\necho \"$3\" >> '" + log + "'\n'" + std::string(QUARNEL_BIN_DIR) + "/tallow' \"$@\"\n";
     if (hangOnCommonFiles)
       body += "case \"$3\" in *'/Common Files')\n  sleep 60 &\n  echo $! > '" + base / "grandchild.pid" +
               "'\n  echo $$ > '" + base / "child.part" + "'\n  mv '" + base / "child.part" + "' '" +
@@ -115,8 +116,12 @@ class HarvestProgressTest : public WindowTest {
     Click(window->ButtonTallow);
     watch.stop();
   }
-  void PressEscape() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape); }
-  std::vector<std::string> Harvested() const { return fs::exists(log) ? Lines(ReadFile(log)) : std::vector<std::string>{}; }
+  void PressEscape() {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+  }
+  std::vector<std::string> Harvested() const {
+    return fs::exists(log) ? Lines(ReadFile(log)) : std::vector<std::string>{};
+  }
   std::string Fragment(const std::string& name) const { return project + "/fragment_" + name + ".wxs"; }
   // The ComponentRef lines for the components of a fragment file.
   static std::vector<std::string> RefsOf(const std::string& fragmentFile) {
@@ -169,7 +174,7 @@ TEST_F(HarvestProgressTest, StatusLineShowsTheFolderUnderWayWithItsGrowingLineCo
   ASSERT_FALSE(common.empty());
   EXPECT_GE(std::set<std::uint64_t>(common.begin(), common.end()).size(), 4u) << "the count of Common Files grows";
   EXPECT_EQ(common.back(), Lines(ReadFile(Fragment("Common Files"))).size() - 1);  // all but the declaration
-  EXPECT_GE(lastSecond, 4);  // the clock went on
+  EXPECT_GE(lastSecond, 4);                                                        // the clock went on
 
   const std::string done = w.StatusBar1->SimpleText();
   EXPECT_TRUE(std::regex_match(done, std::regex("Done with 12 components in 0:[0-9]{2}"))) << done;
@@ -193,8 +198,9 @@ TEST_F(HarvestProgressTest, StopDuringTheSecondOfThreeFoldersKeepsTheFirstAndHar
   bool stopEnabledInRun = false, buttonsDisabledInRun = true;
   Harvest([&] {
     stopEnabledInRun = stopEnabledInRun || w.StopHarvest1->Enabled();
-    buttonsDisabledInRun = buttonsDisabledInRun && (triggered > 0 || (!w.ButtonTallow->Enabled() &&
-                                                                     !w.ButtonLoadBasePathsToFragment->Enabled()));
+    buttonsDisabledInRun =
+        buttonsDisabledInRun &&
+        (triggered > 0 || (!w.ButtonTallow->Enabled() && !w.ButtonLoadBasePathsToFragment->Enabled()));
     const std::string text = w.StatusBar1->SimpleText();
     std::smatch m;
     if (triggered == 0 && fs::exists(childFile) && std::regex_match(text, m, RunningPattern) && m[1] == "2" &&
@@ -235,7 +241,8 @@ TEST_F(HarvestProgressTest, StopDuringTheSecondOfThreeFoldersKeepsTheFirstAndHar
   for (const std::string& line : SummaryLines(refs, commands, projectFile)) summary.push_back(line);
   EXPECT_EQ(w.MemoTallow->Lines().ToVector(), summary);
 
-  EXPECT_TRUE(std::regex_match(w.StatusBar1->SimpleText(), std::regex("Stopped at folder 2 of 3: Common Files, after 0:[0-9]{2}")))
+  EXPECT_TRUE(std::regex_match(w.StatusBar1->SimpleText(),
+                               std::regex("Stopped at folder 2 of 3: Common Files, after 0:[0-9]{2}")))
       << w.StatusBar1->SimpleText() << " (at the stop: " << statusAtStop << ")";
 }
 
@@ -257,7 +264,8 @@ TEST_F(HarvestProgressTest, StopDuringTheSettleTakesEffectWhenItEnds) {
   EXPECT_TRUE(ComponentRefs->empty());
   ASSERT_GT(w.MemoTallow->Lines().Count(), 1);
   EXPECT_EQ(w.MemoTallow->Lines()[0], StoppedComment(1, 3, folders[0]));
-  EXPECT_EQ(w.MemoTallow->Lines()[1], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+  EXPECT_EQ(w.MemoTallow->Lines()[1],
+            "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
   EXPECT_EQ(w.MemoTallow->Lines()[2], "-->");  // no references
   EXPECT_EQ(w.StatusBar1->SimpleText().rfind("Stopped at folder 1 of 3: Alpha, after 0:", 0), 0u)
       << w.StatusBar1->SimpleText();

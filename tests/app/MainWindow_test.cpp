@@ -29,8 +29,8 @@ const std::string DefaultTemplate = "tallow.exe -nologo -d [each_above_path] > [
 class MainWindowTest : public WindowTest {
  protected:
   // Stores values as an earlier session would have.
-  void Store(const std::vector<std::pair<std::string, std::string>>& settings, int x = 40, int y = 30,
-             int width = 620, int height = 640) {
+  void Store(const std::vector<std::pair<std::string, std::string>>& settings, int x = 40, int y = 30, int width = 620,
+             int height = 640) {
     platform::RegistryStore registry;
     registry.OpenKey(FormKey, true);
     registry.WriteInteger("y", y);
@@ -101,12 +101,16 @@ TEST_F(MainWindowTest, ControlsKeepTheirDesignedPlacesAndAnchoredDistances) {
   const TAnchors ltr = akLeft | akTop | akRight, all = ltr | akBottom;
   const std::vector<std::pair<TControl*, std::vector<Designed>>> panels = {
       {w.PanelTopSettings,
-       {{w.EditWXSPathFile, 8, 24, 549, 21, ltr}, {w.EditRipBasePath, 8, 80, 549, 21, ltr},
-        {w.EditFreqPrepend, 8, 120, 549, 21, ltr}, {w.Edit1, 8, 176, 441, 21, ltr},
+       {{w.EditWXSPathFile, 8, 24, 549, 21, ltr},
+        {w.EditRipBasePath, 8, 80, 549, 21, ltr},
+        {w.EditFreqPrepend, 8, 120, 549, 21, ltr},
+        {w.Edit1, 8, 176, 441, 21, ltr},
         {w.ButtonLoadBasePathsToFragment, 455, 175, 103, 25, akTop | akRight}}},
       {w.PanelTallowList,
-       {{w.DirPath, 8, 24, 503, 129, all}, {w.EditTallow, 8, 176, 281, 21, akLeft | akRight | akBottom},
-        {w.UICheckBox, 304, 179, 97, 17, akRight | akBottom}, {w.ButtonTallow, 408, 174, 103, 25, akRight | akBottom},
+       {{w.DirPath, 8, 24, 503, 129, all},
+        {w.EditTallow, 8, 176, 281, 21, akLeft | akRight | akBottom},
+        {w.UICheckBox, 304, 179, 97, 17, akRight | akBottom},
+        {w.ButtonTallow, 408, 174, 103, 25, akRight | akBottom},
         {w.Label4, 8, 160, w.Label4->Width(), w.Label4->Height(), akLeft | akBottom}}},
       {w.PanelProgress, {{w.MemoTallow, 8, 24, 495, 161, all}}},
   };
@@ -121,14 +125,19 @@ TEST_F(MainWindowTest, ControlsKeepTheirDesignedPlacesAndAnchoredDistances) {
         int left = d.left, top = d.top, width = d.width, height = d.height;
         const int right = dw - (d.left + d.width), bottom = dh - (d.top + d.height);
         if (d.anchors & akRight) {
-          if (d.anchors & akLeft) width = panel->Width() - right - left;
-          else left = panel->Width() - right - width;
+          if (d.anchors & akLeft)
+            width = panel->Width() - right - left;
+          else
+            left = panel->Width() - right - width;
         }
         if (d.anchors & akBottom) {
-          if (d.anchors & akTop) height = panel->Height() - bottom - top;
-          else top = panel->Height() - bottom - height;
+          if (d.anchors & akTop)
+            height = panel->Height() - bottom - top;
+          else
+            top = panel->Height() - bottom - height;
         }
-        EXPECT_EQ(d.control->BoundsRect(), Rect(left, top, left + width, top + height)) << d.control->Name() << " " << when;
+        EXPECT_EQ(d.control->BoundsRect(), Rect(left, top, left + width, top + height))
+            << d.control->Name() << " " << when;
       }
     }
   };
@@ -166,9 +175,11 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
       {w.EditRipBasePath,
        "This is the location of your install files source location. \"PFiles\" or \"Program Files\" should be "
        "located in here. (eg: \"c:\\Company\\Wix\\SourceDir\")"},
-      {w.EditFreqPrepend, "This suffice will help make the names of the Fragments stand out from other WiX project files."},
+      {w.EditFreqPrepend,
+       "This suffice will help make the names of the Fragments stand out from other WiX project files."},
       {w.Edit1, "Copy and paste this into your Cmd files etc."},
-      {w.ButtonLoadBasePathsToFragment, "This will find a list of first level subdirectories that may become Fragments."},
+      {w.ButtonLoadBasePathsToFragment,
+       "This will find a list of first level subdirectories that may become Fragments."},
       {w.EditTallow, "If this command cannot be located, then Quarnel will do nothing useful."},
       {w.UICheckBox,
        "If you have created a User Interaction components (dialogs etc), check this to include the references."},
@@ -177,7 +188,8 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
       {w.DirPath, ""},
       {w.MemoTallow, ""},
   };
-  for (const auto& [control, hint] : hints) EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
+  for (const auto& [control, hint] : hints)
+    EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
   // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Write Component Groups
   // (none ticked), a separator line, Stop Harvest (Escape, disabled while no run is under
@@ -268,9 +280,10 @@ TEST_F(MainWindowTest, MenusAndDialogsUseTheWindowsFont) {
 
 TEST_F(MainWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrder) {
   TQuarnelForm& w = Start();
-  const std::vector<TWidgetControl*> order = {w.MemoTallow, w.EditWXSPathFile, w.EditRipBasePath, w.EditFreqPrepend,
-                                              w.Edit1, w.ButtonLoadBasePathsToFragment, w.DirPath, w.ButtonTallow,
-                                              w.EditTallow, w.UICheckBox, w.MemoTallow};
+  const std::vector<TWidgetControl*> order = {w.MemoTallow,      w.EditWXSPathFile, w.EditRipBasePath,
+                                              w.EditFreqPrepend, w.Edit1,           w.ButtonLoadBasePathsToFragment,
+                                              w.DirPath,         w.ButtonTallow,    w.EditTallow,
+                                              w.UICheckBox,      w.MemoTallow};
   order.front()->Widget()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.front()->Widget()->hasFocus(); }, 5000));
   for (std::size_t i = 1; i < order.size(); ++i) {
@@ -311,8 +324,8 @@ TEST_F(MainWindowTest, OnlyTheExactYesTicksTheBox) {
 }
 
 TEST_F(MainWindowTest, WholeFolderNamesIsStoredAsTheTickIs) {
-  for (const auto& [stored, ticked] : std::vector<std::pair<std::string, bool>>{
-           {"Yes", true}, {"yes", false}, {"No", false}, {"", false}}) {
+  for (const auto& [stored, ticked] :
+       std::vector<std::pair<std::string, bool>>{{"Yes", true}, {"yes", false}, {"No", false}, {"", false}}) {
     Store({{"WholeFolderNames", stored}});
     TQuarnelForm& w = Start();
     EXPECT_EQ(w.WholeFolderNames1->Checked(), ticked) << '"' << stored << '"';
@@ -478,7 +491,7 @@ TEST_P(ValidationTest, FieldColourFollowsEveryChange) {
   const ValidationCase& c = GetParam();
   std::string text = c.text;
   if (text.starts_with("$")) text = work.Path() + text.substr(1);
-  TEdit* field = std::string(c.field) == "project" ? w.EditWXSPathFile
+  TEdit* field = std::string(c.field) == "project"  ? w.EditWXSPathFile
                  : std::string(c.field) == "source" ? w.EditRipBasePath
                                                     : w.EditFreqPrepend;
   platform::SetCurrentFolder(work.Path());
@@ -490,22 +503,17 @@ TEST_P(ValidationTest, FieldColourFollowsEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidationTest,
-    testing::Values(ValidationCase{"project", "$/Product.wxs", ValidColour},
-                    ValidationCase{"project", "Product.wxs", ValidColour},  // against the current folder
-                    ValidationCase{"project", "$/Folder.wxs", InvalidOrange},
-                    ValidationCase{"project", "$/Missing.wxs", InvalidOrange},
-                    ValidationCase{"project", "", InvalidOrange},
-                    ValidationCase{"source", "$/Source", ValidColour},
-                    ValidationCase{"source", "Source", ValidColour},
-                    ValidationCase{"source", "$/SourceFile", InvalidYellow},
-                    ValidationCase{"source", "$/Missing", InvalidYellow},
-                    ValidationCase{"prefix", "fragment_", ValidColour},
-                    ValidationCase{"prefix", "", ValidColour},
-                    ValidationCase{"prefix", "AZaz09_", ValidColour},
-                    ValidationCase{"prefix", "frag ment", InvalidOrange},
-                    ValidationCase{"prefix", "frag-ment", InvalidOrange},
-                    ValidationCase{"prefix", "frag.ment", InvalidOrange},
-                    ValidationCase{"prefix", "fr\xC3\xA9g", InvalidOrange}),
+    testing::Values(
+        ValidationCase{"project", "$/Product.wxs", ValidColour},
+        ValidationCase{"project", "Product.wxs", ValidColour},  // against the current folder
+        ValidationCase{"project", "$/Folder.wxs", InvalidOrange},
+        ValidationCase{"project", "$/Missing.wxs", InvalidOrange}, ValidationCase{"project", "", InvalidOrange},
+        ValidationCase{"source", "$/Source", ValidColour}, ValidationCase{"source", "Source", ValidColour},
+        ValidationCase{"source", "$/SourceFile", InvalidYellow}, ValidationCase{"source", "$/Missing", InvalidYellow},
+        ValidationCase{"prefix", "fragment_", ValidColour}, ValidationCase{"prefix", "", ValidColour},
+        ValidationCase{"prefix", "AZaz09_", ValidColour}, ValidationCase{"prefix", "frag ment", InvalidOrange},
+        ValidationCase{"prefix", "frag-ment", InvalidOrange}, ValidationCase{"prefix", "frag.ment", InvalidOrange},
+        ValidationCase{"prefix", "fr\xC3\xA9g", InvalidOrange}),
     [](const testing::TestParamInfo<ValidationCase>& info) {
       return std::string(info.param.field) + std::to_string(info.index);
     });

@@ -18,15 +18,15 @@
 #include "platform/RegistryStore.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
-#include "tests/common/WixSupport.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuildInstaller;
-using testing_support::Guids;
 using testing_support::GuidPattern;
+using testing_support::Guids;
 using testing_support::InstalledPaths;
 using testing_support::Lines;
 using testing_support::MaskGuids;
@@ -58,8 +58,8 @@ class HarvestRunTest : public WindowTest {
     WriteFile(project + "/Src/Bar/readme.txt", "r");
     WriteFile(projectFile, "");
     answer = [this](const TDialogInfo& info) {
-      if (info.Kind == TMsgDlgType::mtInformation) buttonsAtCompletion = {window->ButtonTallow->Enabled(),
-                                                                           window->ButtonLoadBasePathsToFragment->Enabled()};
+      if (info.Kind == TMsgDlgType::mtInformation)
+        buttonsAtCompletion = {window->ButtonTallow->Enabled(), window->ButtonLoadBasePathsToFragment->Enabled()};
       return info.Kind == TMsgDlgType::mtConfirmation ? mrYes : mrOk;
     };
   }
@@ -103,7 +103,8 @@ class HarvestRunTest : public WindowTest {
   // What the window must have saved for a folder: tallow's lines with the rewriting's
   // effects on this fixture, GUIDs masked, CR LF after every line.
   std::string ExpectedFragment(const std::string& folder, const std::string& idPrefix) const {
-    const ProgramResult tallow = RunCaptured({std::string(QUARNEL_BIN_DIR) + "/tallow", "-nologo", "-d", folder}, base.Path());
+    const ProgramResult tallow =
+        RunCaptured({std::string(QUARNEL_BIN_DIR) + "/tallow", "-nologo", "-d", folder}, base.Path());
     EXPECT_EQ(tallow.exitCode, 0) << tallow.err;
     std::string text = Declaration + "\r\n";
     for (std::string line : Lines(tallow.out)) {
@@ -128,7 +129,8 @@ TEST_F(HarvestRunTest, ProcessLineRewritesForTheFolderAndTheProjectOfTheWindow) 
   EXPECT_EQ(w.ProcessLine("    <File Id=\"file0\" Name=\"a.txt\" Source=\"" + project + "/Src/Foo/a.txt\" />"),
             "    <File Id=\"Foo_file0\" Name=\"a.txt\" Source=\"Src/Foo/a.txt\" />");
   const std::string component = w.ProcessLine("  <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">");
-  EXPECT_TRUE(std::regex_match(component, std::regex("  <Component Id=\"Foo_component0\" Guid=\"\\{[0-9A-F-]{36}\\}\">")))
+  EXPECT_TRUE(
+      std::regex_match(component, std::regex("  <Component Id=\"Foo_component0\" Guid=\"\\{[0-9A-F-]{36}\\}\">")))
       << component;
   EXPECT_EQ(*ComponentRefs, std::vector<std::string>{"      <ComponentRef Id=\"Foo_component0\" />"});
   const std::string guid = w.NewGuidText();
@@ -183,13 +185,15 @@ TEST_F(HarvestRunTest, HarvestOfATreeBuildsAnInstallerOfExactlyItsFiles) {
     candle += quoted(name + ".wxs") + " ";
     light += quoted(name + ".wixobj") + " ";
   }
-  std::vector<std::string> summary = {"<!-- Add these Component definitions to your Wix Project in the Features sections... "};
+  std::vector<std::string> summary = {
+      "<!-- Add these Component definitions to your Wix Project in the Features sections... "};
   summary.insert(summary.end(), refs.begin(), refs.end());
-  for (const std::string& line : {std::string("-->"), std::string(" "),
-                                  std::string("<!-- Your new Candle/Light command batch should include -->"),
-                                  std::string("<!--"), std::string("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset"),
-                                  std::string(" "), "cd " + project + "/", std::string(" "), candle + " Product.wxs",
-                                  std::string(" "), light + " Product.wixobj", std::string("-->")})
+  for (const std::string& line :
+       {std::string("-->"), std::string(" "),
+        std::string("<!-- Your new Candle/Light command batch should include -->"), std::string("<!--"),
+        std::string("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset"), std::string(" "),
+        "cd " + project + "/", std::string(" "), candle + " Product.wxs", std::string(" "), light + " Product.wixobj",
+        std::string("-->")})
     summary.push_back(line);
   EXPECT_EQ(w.MemoTallow->Lines().ToVector(), summary);
 
@@ -226,11 +230,11 @@ TEST_F(HarvestRunTest, NoExistingFolderGivesTheSummaryWithoutComponents) {
   Click(w.UICheckBox);
   Harvest();
   EXPECT_EQ(w.MemoTallow->Lines().ToVector(),
-            (std::vector<std::string>{"<!-- Add these Component definitions to your Wix Project in the Features sections... ",
-                                      "-->", " ", "<!-- Your new Candle/Light command batch should include -->", "<!--",
-                                      "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset", " ",
-                                      "cd " + project + "/", " ", "candle.exe UI.wxs  Product.wxs", " ",
-                                      "light.exe -out Install.msi UI.wixobj  Product.wixobj", "-->"}));
+            (std::vector<std::string>{
+                "<!-- Add these Component definitions to your Wix Project in the Features sections... ", "-->", " ",
+                "<!-- Your new Candle/Light command batch should include -->", "<!--",
+                "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset", " ", "cd " + project + "/", " ",
+                "candle.exe UI.wxs  Product.wxs", " ", "light.exe -out Install.msi UI.wixobj  Product.wixobj", "-->"}));
   EXPECT_EQ(DialogTexts().back(), CompletionMessage(0));
   EXPECT_TRUE(ComponentRefs->empty());
   for (const auto& entry : fs::directory_iterator(project))
@@ -254,9 +258,10 @@ TEST_F(HarvestRunTest, HarvestNotConfirmedChangesNothing) {
 TEST_F(HarvestRunTest, LinesReachTheFragmentOnceEachInTheirOrder) {
   TQuarnelForm& w = StartOnProject();
   SetFolders({project + "/Src/Bar"});
-  Type(w.EditTallow, Script("pieces.sh", "printf '<Wix><a'\nsleep 0.3\nprintf 'b/>\\n'\n"
-                                         "i=0; while [ $i -lt 150 ]; do echo \"<l$i/>\"; i=$((i+1)); done\n"
-                                         "printf 'tail'\n"));
+  Type(w.EditTallow, Script("pieces.sh",
+                            "printf '<Wix><a'\nsleep 0.3\nprintf 'b/>\\n'\n"
+                            "i=0; while [ $i -lt 150 ]; do echo \"<l$i/>\"; i=$((i+1)); done\n"
+                            "printf 'tail'\n"));
   Harvest();
   std::string expected = Declaration + "\r\n<Wix><ab/>\r\n";
   for (int i = 0; i < 150; ++i) expected += "<l" + std::to_string(i) + "/>\r\n";
@@ -265,16 +270,17 @@ TEST_F(HarvestRunTest, LinesReachTheFragmentOnceEachInTheirOrder) {
 
 TEST_F(HarvestRunTest, CommandThatCannotStartStopsTheRunWithTheRunnersText) {
   const std::string folder = project + "/Src/Bar";
-  for (const std::string& commandTemplate :
-       {std::string("no-such-harvester -d [each_above_path]"), std::string(""), std::string(">tallow -d [each_above_path]")}) {
+  for (const std::string& commandTemplate : {std::string("no-such-harvester -d [each_above_path]"), std::string(""),
+                                             std::string(">tallow -d [each_above_path]")}) {
     TQuarnelForm& w = StartOnProject();
     SetFolders({folder, project + "/Src/Foo"});
     Type(w.EditTallow, commandTemplate);
     Harvest();
     ASSERT_EQ(dialogs.size(), 2u) << '"' << commandTemplate << '"';
     EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
-    EXPECT_EQ(dialogs[1].Message, commandTemplate.empty() ? EEmptyCommand().what()
-                                                          : HarvestCommand(commandTemplate, folder) + " doesn't exist.");
+    EXPECT_EQ(dialogs[1].Message, commandTemplate.empty()
+                                      ? EEmptyCommand().what()
+                                      : HarvestCommand(commandTemplate, folder) + " doesn't exist.");
     EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
     EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
     window.reset();
@@ -295,7 +301,8 @@ TEST_F(HarvestRunTest, TwoFoldersWithOneFragmentFileStopTheRunBeforeOverwriting)
   const std::string saved = ReadFile(project + "/fragment_Bar.wxs");
   EXPECT_NE(saved.find("Src/Bar/readme.txt"), std::string::npos);
   EXPECT_EQ(saved.find("other.txt"), std::string::npos);
-  EXPECT_NE(w.MemoTallow->Lines()[0], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+  EXPECT_NE(w.MemoTallow->Lines()[0],
+            "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
 }
 
 TEST_F(HarvestRunTest, FragmentThatCannotBeWrittenStopsTheRunWithTheErrorBox) {
@@ -322,9 +329,10 @@ TEST_F(HarvestRunTest, WholeFolderNamesHarvestFoldersWithDotsIntoTheirOwnFragmen
   Harvest();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
-  EXPECT_EQ(dialogs[1].Message, "The folders \"" + source + "/1.0\" and \"" + source +
-                                    "/1.1\" would both be harvested into the fragment file \"" + project +
-                                    "/fragment_1.wxs\". Use Whole Folder Names in the File menu gives each its own file.");
+  EXPECT_EQ(dialogs[1].Message,
+            "The folders \"" + source + "/1.0\" and \"" + source +
+                "/1.1\" would both be harvested into the fragment file \"" + project +
+                "/fragment_1.wxs\". Use Whole Folder Names in the File menu gives each its own file.");
 
   ChooseMenu({"&File", "Use Whole Folder Names"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.WholeFolderNames1->Checked(); }, 5000));
@@ -436,7 +444,8 @@ TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
   const std::string& message = dialogs[1].Message;
   EXPECT_TRUE(message.starts_with(CompletionMessage(1) + "\r\n")) << message;
   EXPECT_NE(message.find("Not harvested: " + project + "/Tree/App Core (exit code 2); it printed \"tallow: "),
-            std::string::npos) << message;
+            std::string::npos)
+      << message;
   EXPECT_NE(message.find("Not harvested: " + project + "/Tree/R&D's (tools) (exit code 2)"), std::string::npos);
   EXPECT_TRUE(message.ends_with("put double quotes around \"[each_above_path]\" in the tallow command.")) << message;
   EXPECT_EQ(ReadFile(project + "/fragment_App Core.wxs"), "older fragment\r\n");
@@ -461,13 +470,15 @@ TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
 TEST_F(HarvestRunTest, HarvesterThatExitsWithACodeOrIsKilledHasFailed) {
   TQuarnelForm& w = StartOnProject();
   SetFolders({project + "/Src/Bar", project + "/Src/Foo"});
-  Type(w.EditTallow, Script("fails.sh", "echo '<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">'\n"
-                                        "echo '</Wix>'\n"
-                                        "case \"$1\" in *Bar) exit 3;; *) kill -KILL $$;; esac\n"));
+  Type(w.EditTallow, Script("fails.sh",
+                            "echo '<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">'\n"
+                            "echo '</Wix>'\n"
+                            "case \"$1\" in *Bar) exit 3;; *) kill -KILL $$;; esac\n"));
   Harvest();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtWarning);
-  EXPECT_NE(dialogs[1].Message.find("/Src/Bar (exit code 3); it printed \"<Wix "), std::string::npos) << dialogs[1].Message;
+  EXPECT_NE(dialogs[1].Message.find("/Src/Bar (exit code 3); it printed \"<Wix "), std::string::npos)
+      << dialogs[1].Message;
   EXPECT_NE(dialogs[1].Message.find("/Src/Foo (signal 9 (Killed))"), std::string::npos) << dialogs[1].Message;
   EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
   EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));

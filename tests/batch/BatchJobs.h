@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/WixSupport.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace batch_jobs {
 
@@ -45,7 +45,9 @@ class BatchJobs : public testing::Test {
     }
   }
 
-  static std::string Name(int f) { return f == 3 ? "Program Files" : f == 6 ? "Common Files" : "Folder" + std::to_string(f); }
+  static std::string Name(int f) {
+    return f == 3 ? "Program Files" : f == 6 ? "Common Files" : "Folder" + std::to_string(f);
+  }
 
   ProgramResult Quarnel(std::vector<std::string> args) {
     args.insert(args.begin(), {Bin + "/quarnel", "--project", projectFile});

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "support/CalcWorkUnit.h"
-#include "tests/common/WixSupport.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 

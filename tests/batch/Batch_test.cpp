@@ -14,9 +14,9 @@
 #include "app/harvest/HarvestRun.h"
 #include "app/harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
-#include "tests/common/WixSupport.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ class BatchRun : public testing::Test {
     return RunCaptured(args, project);
   }
   ProgramResult QuarnelFolders(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--project", projectFile, "--source", "Src", "--folder", "Src/Foo",
-                                     "--folder", "Src/2nd-Part"};
+    std::vector<std::string> args = {"--project", projectFile, "--source", "Src",
+                                     "--folder",  "Src/Foo",   "--folder", "Src/2nd-Part"};
     args.insert(args.end(), more.begin(), more.end());
     return Quarnel(args);
   }
@@ -87,29 +87,32 @@ std::string Completion(int count) {
 
 TEST_F(BatchRun, PrintsTheSummaryAndTheCompletionText) {
   fs::rename(project + "/Src/2nd-Part", project + "/Src/Program Files");
-  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src", "--include-ui", "--folder",
-                                        "Src/Foo", "--folder", "Src/Program Files", "--template",
-                                        "tallow.exe -nologo -d \"[each_above_path]\""});
+  const ProgramResult result =
+      Quarnel({"--project", projectFile, "--source", "Src", "--include-ui", "--folder", "Src/Foo", "--folder",
+               "Src/Program Files", "--template", "tallow.exe -nologo -d \"[each_above_path]\""});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, Completion(4));
-  EXPECT_EQ(result.out,
-            "<!-- Add these Component definitions to your Wix Project in the Features sections... \n"
-            "      <ComponentRef Id=\"Foo_component0\" />\n"
-            "      <ComponentRef Id=\"Foo_component1\" />\n"
-            "      <ComponentRef Id=\"Foo_component2\" />\n"
-            "      <ComponentRef Id=\"Program_Files_component0\" />\n"
-            "-->\n"
-            " \n"
-            "<!-- Your new Candle/Light command batch should include -->\n"
-            "<!--\n"
-            "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset\n"
-            " \n"
-            "cd " + project + "/\n"
-            " \n"
-            "candle.exe UI.wxs fragment_Foo.wxs \"fragment_Program Files.wxs\"  Product.wxs\n"
-            " \n"
-            "light.exe -out Install.msi UI.wixobj fragment_Foo.wixobj \"fragment_Program Files.wixobj\"  Product.wixobj\n"
-            "-->\n");
+  EXPECT_EQ(
+      result.out,
+      "<!-- Add these Component definitions to your Wix Project in the Features sections... \n"
+      "      <ComponentRef Id=\"Foo_component0\" />\n"
+      "      <ComponentRef Id=\"Foo_component1\" />\n"
+      "      <ComponentRef Id=\"Foo_component2\" />\n"
+      "      <ComponentRef Id=\"Program_Files_component0\" />\n"
+      "-->\n"
+      " \n"
+      "<!-- Your new Candle/Light command batch should include -->\n"
+      "<!--\n"
+      "path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset\n"
+      " \n"
+      "cd " +
+          project +
+          "/\n"
+          " \n"
+          "candle.exe UI.wxs fragment_Foo.wxs \"fragment_Program Files.wxs\"  Product.wxs\n"
+          " \n"
+          "light.exe -out Install.msi UI.wixobj fragment_Foo.wixobj \"fragment_Program Files.wixobj\"  Product.wixobj\n"
+          "-->\n");
 }
 
 TEST_F(BatchRun, FragmentIsTallowsOutputRewritten) {
@@ -119,7 +122,8 @@ TEST_F(BatchRun, FragmentIsTallowsOutputRewritten) {
   const ProgramResult tallow = RunCaptured({Bin + "/tallow", "-nologo", "-d", "Src/Foo"}, project);
   std::vector<std::string> expected{std::string(FragmentDeclaration)}, refs;
   for (const std::string& line : Lines(tallow.out))
-    expected.push_back(RewriteTallowLine(line, projectFile, "Foo", [] { return std::string("{GUID}"); }, refs));
+    expected.push_back(RewriteTallowLine(
+        line, projectFile, "Foo", [] { return std::string("{GUID}"); }, refs));
   EXPECT_EQ(MaskGuids(fragment), EncodeFragment(expected));
   // What that means, byte by byte.
   EXPECT_TRUE(fragment.starts_with("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Wix "));
@@ -147,8 +151,8 @@ TEST_F(BatchRun, HarvestsTheSourcesSubfoldersAsListed) {
 }
 
 TEST_F(BatchRun, FolderOptionHarvestsOnlyWhatItNames) {
-  const ProgramResult result = Quarnel({"--project", projectFile, "--source", "Src", "--folder", "Src/2nd-Part",
-                                        "--folder", "Src/not-there"});
+  const ProgramResult result =
+      Quarnel({"--project", projectFile, "--source", "Src", "--folder", "Src/2nd-Part", "--folder", "Src/not-there"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
   EXPECT_TRUE(fs::exists(project + "/fragment_2nd-Part.wxs"));
@@ -181,7 +185,9 @@ TEST_F(BatchRun, FolderWithBlanksIsOneArgumentOnlyWhenTheTemplateQuotesIt) {
   fs::create_directories(project + "/Src/My Files");
   const auto fragmentWith = [&](const std::string& commandTemplate) {
     EXPECT_EQ(Quarnel({"--project", projectFile, "--source", "Src", "--folder", "Src/My Files", "--template",
-                       commandTemplate}).exitCode, 0);
+                       commandTemplate})
+                  .exitCode,
+              0);
     return Fragment("fragment_My Files.wxs");
   };
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
@@ -204,23 +210,35 @@ TEST_F(BatchRun, EachFailureHasItsMessageAndExitCode) {
   const std::vector<Case> cases = {
       {{}, 2, "quarnel: the option --project is missing (see quarnel --help)"},
       {{"--project", projectFile}, 2, "quarnel: the option --source (or --folder) is missing (see quarnel --help)"},
-      {{"--project", projectFile, "--source", ""}, 2, "quarnel: the option --source needs a folder (see quarnel --help)"},
-      {{"--project", projectFile, "--source", "Src", "--template="}, 2,
+      {{"--project", projectFile, "--source", ""},
+       2,
+       "quarnel: the option --source needs a folder (see quarnel --help)"},
+      {{"--project", projectFile, "--source", "Src", "--template="},
+       2,
        "quarnel: the option --template needs a command (see quarnel --help)"},
-      {{"--project", projectFile, "--source", "Src", "--prefix"}, 2,
+      {{"--project", projectFile, "--source", "Src", "--prefix"},
+       2,
        "quarnel: the option --prefix needs a value (see quarnel --help)"},
-      {{"--project", projectFile, "--source", "Src", "--include-ui=yes"}, 2,
+      {{"--project", projectFile, "--source", "Src", "--include-ui=yes"},
+       2,
        "quarnel: the option --include-ui takes no value (see quarnel --help)"},
-      {{"--project", projectFile, "--source", "Src", "extra"}, 2,
+      {{"--project", projectFile, "--source", "Src", "extra"},
+       2,
        "quarnel: unknown argument \"extra\" (see quarnel --help)"},
-      {{"--project", missingProject, "--source", "Src"}, 3,
+      {{"--project", missingProject, "--source", "Src"},
+       3,
        "quarnel: cannot make the project folder current: " + base / "Nowhere" + ": No such file or directory"},
-      {{"--project", projectFile, "--source", "Nope"}, 4, "quarnel: the source folder \"" + project + "/Nope\" does not exist"},
-      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--template", "no-such-harvester -d [each_above_path]"},
-       5, "quarnel: cannot start the harvester: no-such-harvester -d " + project + "/Src/Foo doesn't exist."},
-      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--folder", "Other/Foo"}, 7,
-       "quarnel: The folders \"" + project + "/Src/Foo\" and \"" + project + "/Other/Foo\" would both be harvested into the fragment file \"" + project +
-           "/fragment_Foo.wxs\"."},
+      {{"--project", projectFile, "--source", "Nope"},
+       4,
+       "quarnel: the source folder \"" + project + "/Nope\" does not exist"},
+      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--template",
+        "no-such-harvester -d [each_above_path]"},
+       5,
+       "quarnel: cannot start the harvester: no-such-harvester -d " + project + "/Src/Foo doesn't exist."},
+      {{"--project", projectFile, "--source", "Src", "--folder", "Src/Foo", "--folder", "Other/Foo"},
+       7,
+       "quarnel: The folders \"" + project + "/Src/Foo\" and \"" + project +
+           "/Other/Foo\" would both be harvested into the fragment file \"" + project + "/fragment_Foo.wxs\"."},
   };
   for (const Case& c : cases) {
     const ProgramResult result = Quarnel(c.args);
@@ -236,7 +254,8 @@ TEST_F(BatchRun, FragmentThatCannotBeWrittenStopsTheRun) {
   fs::create_directories(project + "/fragment_2nd-Part.wxs/in the way");
   const ProgramResult result = QuarnelFolders();
   EXPECT_EQ(result.exitCode, 6);
-  EXPECT_TRUE(result.err.starts_with("quarnel: Cannot write the fragment file \"" + project + "/fragment_2nd-Part.wxs\": "))
+  EXPECT_TRUE(
+      result.err.starts_with("quarnel: Cannot write the fragment file \"" + project + "/fragment_2nd-Part.wxs\": "))
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
   EXPECT_EQ(result.out, "");
@@ -282,9 +301,9 @@ TEST_F(BatchRun, ShowsProgressWhenStandardErrorIsATerminal) {
 
 TEST_F(BatchRun, ProgressCountsTheLinesOfAFolderAsTheyArrive) {
   WriteFile(project + "/slow.sh", "i=0; while [ $i -lt 6 ]; do echo '<Wix/>'; sleep 0.3; i=$((i+1)); done\n");
-  const std::string shown = StandardErrorOnATerminal({Bin + "/quarnel", "--project", projectFile, "--folder",
-                                                      project + "/Src/Foo", "--template",
-                                                      "sh " + project + "/slow.sh \"[each_above_path]\""});
+  const std::string shown =
+      StandardErrorOnATerminal({Bin + "/quarnel", "--project", projectFile, "--folder", project + "/Src/Foo",
+                                "--template", "sh " + project + "/slow.sh \"[each_above_path]\""});
   std::size_t at = 0;
   for (int count = 0; count <= 5; ++count) {
     at = shown.find("[1/1] " + project + "/Src/Foo: " + std::to_string(count) + " lines", at);
@@ -328,8 +347,8 @@ TEST_F(BatchFailures, FailedHarvesterEndsTheRunWithItsOutputAndChangesNoFile) {
     const ProgramResult result =
         QuarnelFolders({"--folder", "Src/Third", "--template", "sh " + project + "/pick.sh \"[each_above_path]\""});
     EXPECT_EQ(result.exitCode, 5) << c.how;
-    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"" + project + "/Src/Third\" failed: the harvester " + c.how +
-                                       "; no file was changed."))
+    EXPECT_TRUE(result.err.starts_with("quarnel: the harvest of \"" + project + "/Src/Third\" failed: the harvester " +
+                                       c.how + "; no file was changed."))
         << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(ProjectFiles(), before) << c.how;
@@ -358,7 +377,8 @@ TEST_F(BatchFailures, DefaultTemplateHarvestsFoldersWithBlanksAndFolderNeedsNoSo
   ASSERT_NO_FATAL_FAILURE(
       BuildInstaller(project, {"frag_App Core.wxs", "frag_R&D's (tools).wxs", "frag_Docs.wxs"}, listed));
   const std::string tree = project + "/Tree";
-  const std::set<std::string> expected = InstalledPaths(tree, {tree + "/App Core", tree + "/R&D's (tools)", tree + "/Docs"});
+  const std::set<std::string> expected =
+      InstalledPaths(tree, {tree + "/App Core", tree + "/R&D's (tools)", tree + "/Docs"});
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
   EXPECT_EQ(listed.size(), expected.size());
 
@@ -398,8 +418,8 @@ TEST_F(BatchFailures, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
 TEST(BatchProgram, HelpDocumentsEveryOption) {
   const ProgramResult result = RunCaptured({Bin + "/quarnel", "--help"}, "/");
   ASSERT_EQ(result.exitCode, 0);
-  for (const char* option : {"--project FILE", "--source DIR", "--prefix TEXT", "--include-ui", "--whole-names", "--template TEXT",
-                             "--folder DIR", "--help", "--version", "Exit status"})
+  for (const char* option : {"--project FILE", "--source DIR", "--prefix TEXT", "--include-ui", "--whole-names",
+                             "--template TEXT", "--folder DIR", "--help", "--version", "Exit status"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 
@@ -421,7 +441,8 @@ TEST_F(BatchRun, FragmentsBuildAnInstallerOfExactlyTheTree) {
 
   std::vector<std::string> listed;
   ASSERT_NO_FATAL_FAILURE(BuildInstaller(project, {"fragment_Foo.wxs", "fragment_2nd-Part.wxs"}, listed));
-  const std::set<std::string> expected = InstalledPaths(project + "/Src", {project + "/Src/Foo", project + "/Src/2nd-Part"});
+  const std::set<std::string> expected =
+      InstalledPaths(project + "/Src", {project + "/Src/Foo", project + "/Src/2nd-Part"});
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
   EXPECT_EQ(listed.size(), expected.size());
 }
@@ -493,7 +514,7 @@ TEST_F(BatchRun, IdsOfLongFolderNamesFitWindowsInstaller) {
       componentRefs.push_back("      <ComponentRef Id=\"" + id + "\" />");
     fragments.push_back("fragment_" + folder + ".wxs");
   }
-  EXPECT_EQ(ids.size(), idCount);  // no id twice in the run
+  EXPECT_EQ(ids.size(), idCount);       // no id twice in the run
   EXPECT_EQ(ids.size(), 9u + 6u + 6u);  // directories, components and files
   const std::vector<std::string> refs = RefLines(Lines(result.out));
   EXPECT_EQ(std::multiset<std::string>(refs.begin(), refs.end()),

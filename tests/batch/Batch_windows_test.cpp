@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/ProgramPath.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ TEST_F(WindowsBatch, RelativeFoldersAreTakenFromTheProjectFolder) {
 
 TEST_F(WindowsBatch, FailuresHaveTheirExitCodes) {
   EXPECT_EQ(Quarnel({"--project", projectFile, "--source", project + "\\Nope"}).exitCode, 4);
-  const ProgramResult harvester =
-      Quarnel({"--project", projectFile, "--source", project + "\\Src", "--template", "no-such-harvester -d [each_above_path]"});
+  const ProgramResult harvester = Quarnel({"--project", projectFile, "--source", project + "\\Src", "--template",
+                                           "no-such-harvester -d [each_above_path]"});
   EXPECT_EQ(harvester.exitCode, 5);
   EXPECT_TRUE(harvester.err.starts_with("quarnel: cannot start the harvester: no-such-harvester -d ")) << harvester.err;
   EXPECT_FALSE(fs::exists(project + "\\fragment_App & Co.wxs"));

@@ -10,9 +10,9 @@
 
 #include "app/harvest/StatableText.h"
 #include "support/CalcWorkUnit.h"
-#include "tests/common/WixSupport.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ class HostileInput : public testing::Test {
 TEST_F(HostileInput, EveryNameHarvestsItsOwnFilesOrFailsWithItsMessage) {
   struct Case {
     std::string name;
-    std::string decoy;       // a folder the name could be cut or split into
-    bool windowTemplate;     // also through the window's unquoted template
-    int exitCode;            // 0: harvested
-    std::string message;     // the start of quarnel's message for a failure
-    bool wixlReads = true;   // wixl cannot read "$$(" (WiX's escape of "$("): the name is checked in the fragment
+    std::string decoy;      // a folder the name could be cut or split into
+    bool windowTemplate;    // also through the window's unquoted template
+    int exitCode;           // 0: harvested
+    std::string message;    // the start of quarnel's message for a failure
+    bool wixlReads = true;  // wixl cannot read "$$(" (WiX's escape of "$("): the name is checked in the fragment
   };
   const std::string long236(236, 'L');
   const std::vector<Case> cases = {
@@ -89,22 +89,26 @@ TEST_F(HostileInput, EveryNameHarvestsItsOwnFilesOrFailsWithItsMessage) {
       {"$HOME and $x", "", false, 0, ""},
       {"cost$", "cost", true, 0, ""},
       {"semi;colon", "semi", true, 0, ""},
-      {"pipe|tee pwned", "tee pwned", false, 5, "quarnel: the harvest of \"" + source + "/pipe|tee pwned\" failed: the name \"" +
-                                            source + "/pipe|tee pwned\" holds \"|\" or \":\", which an installer reads as "
-                                            "two names; no file was changed."},
-      {"target:source", "target", true, 5, "quarnel: the harvest of \"" + source + "/target:source\" failed: the name \"" +
-                                             source + "/target:source\" holds \"|\" or \":\", which an installer reads "
-                                             "as two names; no file was changed."},
+      {"pipe|tee pwned", "tee pwned", false, 5,
+       "quarnel: the harvest of \"" + source + "/pipe|tee pwned\" failed: the name \"" + source +
+           "/pipe|tee pwned\" holds \"|\" or \":\", which an installer reads as "
+           "two names; no file was changed."},
+      {"target:source", "target", true, 5,
+       "quarnel: the harvest of \"" + source + "/target:source\" failed: the name \"" + source +
+           "/target:source\" holds \"|\" or \":\", which an installer reads "
+           "as two names; no file was changed."},
       {"and&echo", "and", true, 0, ""},
       {"100%PATH%", "100", true, 0, ""},
       {"tab\there", "tab", false, 0, ""},
       {long236, "", true, 0, ""},
-      {"bad\xff", "bad", true, 5, "quarnel: the harvest of \"" + source + "/bad\\xff\" failed: the name \"" + source +
-                                     "/bad\\xff\" is not valid UTF-8 or holds a control character, which a fragment "
-                                     "cannot state; no file was changed."},
-      {"ctl\x01", "ctl", true, 5, "quarnel: the harvest of \"" + source + "/ctl\\x01\" failed: the name \"" + source +
-                                     "/ctl\\x01\" is not valid UTF-8 or holds a control character, which a fragment "
-                                     "cannot state; no file was changed."},
+      {"bad\xff", "bad", true, 5,
+       "quarnel: the harvest of \"" + source + "/bad\\xff\" failed: the name \"" + source +
+           "/bad\\xff\" is not valid UTF-8 or holds a control character, which a fragment "
+           "cannot state; no file was changed."},
+      {"ctl\x01", "ctl", true, 5,
+       "quarnel: the harvest of \"" + source + "/ctl\\x01\" failed: the name \"" + source +
+           "/ctl\\x01\" is not valid UTF-8 or holds a control character, which a fragment "
+           "cannot state; no file was changed."},
   };
   // Through the unquoted template, blanks split the folder: the stand-in refuses the rest.
   const auto splitMessage = [&](const std::string& name) {
@@ -162,7 +166,9 @@ TEST_F(HostileInput, EveryNameHarvestsItsOwnFilesOrFailsWithItsMessage) {
 // A file whose name a fragment cannot state fails its folder, named by its path.
 TEST_F(HostileInput, FileNamesAFragmentCannotStateFailTheirFolder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\x02" "b.txt", "is not valid UTF-8 or holds a control character, which a fragment cannot state"},
+      {"a\x02"
+       "b.txt",
+       "is not valid UTF-8 or holds a control character, which a fragment cannot state"},
       {"caf\xe9.txt", "is not valid UTF-8 or holds a control character, which a fragment cannot state"},
       {"short|long.txt", "holds \"|\" or \":\", which an installer reads as two names"},
   };

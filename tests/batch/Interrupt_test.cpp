@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
 
 extern char** environ;
 
@@ -82,12 +82,16 @@ class SlowHarvest {
     WriteFile(project + "/Product.wxs", "");
     WriteFile(project + "/harvest.sh",
               "case \"$1\" in\n"
-              "  */A|*/C) exec " + Bin + "/tallow -nologo -d \"$1\" ;;\n"
-              "esac\n"
-              "echo '<Wix>'\n"
-              "sleep 600 &\n"
-              "echo $$ > " + project + "/harvester.pid\n"
-              "wait\n");
+              "  */A|*/C) exec " +
+                  Bin +
+                  "/tallow -nologo -d \"$1\" ;;\n"
+                  "esac\n"
+                  "echo '<Wix>'\n"
+                  "sleep 600 &\n"
+                  "echo $$ > " +
+                  project +
+                  "/harvester.pid\n"
+                  "wait\n");
   }
   ~SlowHarvest() {
     if (quarnel > 0) {
@@ -110,8 +114,10 @@ class SlowHarvest {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<std::string> args = {Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/A", "--folder",
-                                     "Src/B", "--template", "sh harvest.sh \"[each_above_path]\"", "--jobs", jobs};
+    std::vector<std::string> args = {Bin + "/quarnel", "--project",  "Product.wxs",
+                                     "--folder",       "Src/A",      "--folder",
+                                     "Src/B",          "--template", "sh harvest.sh \"[each_above_path]\"",
+                                     "--jobs",         jobs};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -143,15 +149,17 @@ TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSign
     bool toTheGroup;  // as a terminal sends its Ctrl-C: to quarnel's whole process group
     int exitCode;
     const char* jobs;  // "1": A is done when B starts; "2": A and B start together
-  } cases[] = {{SIGINT, true, 130, "1"}, {SIGTERM, false, 143, "1"}, {SIGHUP, false, 129, "1"},
-               {SIGINT, true, 130, "2"}, {SIGTERM, false, 143, "2"}};
+  } cases[] = {{SIGINT, true, 130, "1"},
+               {SIGTERM, false, 143, "1"},
+               {SIGHUP, false, 129, "1"},
+               {SIGINT, true, 130, "2"},
+               {SIGTERM, false, 143, "2"}};
   for (const Case& c : cases) {
     SlowHarvest run;
     ASSERT_NO_FATAL_FAILURE(run.Start(c.jobs));
     EXPECT_EQ(run.Stop(c.signal, c.toTheGroup), c.exitCode) << c.signal;
-    EXPECT_EQ(ReadFile(run.project + "/err"),
-              "quarnel: stopped by signal " + std::to_string(c.signal) +
-                  "; the harvester was ended and no file was changed.\n");
+    EXPECT_EQ(ReadFile(run.project + "/err"), "quarnel: stopped by signal " + std::to_string(c.signal) +
+                                                  "; the harvester was ended and no file was changed.\n");
     EXPECT_EQ(ReadFile(run.project + "/out"), "");
     EXPECT_TRUE(StagedFiles(run.project).empty());
     EXPECT_FALSE(fs::exists(run.project + "/fragment_A.wxs"));
@@ -168,7 +176,8 @@ TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedButNotWhatALiveOneStages) {
   const std::vector<std::string> live = StagedFiles(run.project);
   ASSERT_EQ(live.size(), 2u);
   const auto quarnelOnC = [&] {
-    return testing_support::RunCaptured({Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/C"}, run.project);
+    return testing_support::RunCaptured({Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/C"},
+                                        run.project);
   };
   ASSERT_EQ(quarnelOnC().exitCode, 0);
   EXPECT_EQ(StagedFiles(run.project), live);

@@ -1,9 +1,9 @@
 #pragma once
 // Running a built program as a user would, with its standard output and error captured.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #endif
 
 #include <stdexcept>

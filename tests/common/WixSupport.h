@@ -86,7 +86,8 @@ inline std::set<std::string> InstalledPaths(const std::string& source, const std
   std::set<std::string> paths;
   for (const std::string& tree : trees)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
-      if (entry.is_regular_file()) paths.insert("Program Files/Test/" + std::filesystem::relative(entry.path(), source).string());
+      if (entry.is_regular_file())
+        paths.insert("Program Files/Test/" + std::filesystem::relative(entry.path(), source).string());
   return paths;
 }
 

@@ -28,14 +28,12 @@ int StripAt(int p, int length) {
   return last;
 }
 
-constexpr TGradientStyle kAllStyles[] = {gsHorizontal, gsVertical, gsVerticalCenter, gsHorizontalCenter,
-                                         gsElliptic, gsRectangle, gsXP};
+constexpr TGradientStyle kAllStyles[] = {gsHorizontal, gsVertical, gsVerticalCenter, gsHorizontalCenter, gsElliptic,
+                                         gsRectangle,  gsXP};
 
 class PanelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ShowFormWithPanel(Qt::Window);
-  }
+  void SetUp() override { ShowFormWithPanel(Qt::Window); }
   void TearDown() override { delete form; }
 
   void ShowFormWithPanel(Qt::WindowFlags flags) {
@@ -217,9 +215,9 @@ TEST_F(PanelTest, BorderLinesFollowTheTable) {
     bool Top, Bottom, Left, Right;
   };
   const Case cases[] = {
-      {blAll, true, true, true, true},         {blNone, false, false, false, false},
-      {blNotLeft, true, true, false, true},    {blNotTop, false, true, true, true},
-      {blNotBottom, true, false, true, true},  {blNotRight, true, true, true, false},
+      {blAll, true, true, true, true},          {blNone, false, false, false, false},
+      {blNotLeft, true, true, false, true},     {blNotTop, false, true, true, true},
+      {blNotBottom, true, false, true, true},   {blNotRight, true, true, true, false},
       {blHorizontal, true, true, false, false}, {blVertical, false, false, true, true},
   };
   Uniform(clWhite);
@@ -299,8 +297,8 @@ TEST_F(PanelTest, TwoBevelsNestAndTheBorderFramesTheOuterEdge) {
   EXPECT_EQ(At(w - 1, h / 2), clRed);
   EXPECT_EQ(At(w / 2, h - 1), clRed);
   EXPECT_EQ(At(0, h / 2), clRed);
-  EXPECT_EQ(At(1, h / 2), clWhite);      // the outer bevel's second ring
-  EXPECT_EQ(At(2, h / 2), clGray);       // lowered inner bevel: shadow at the top left
+  EXPECT_EQ(At(1, h / 2), clWhite);  // the outer bevel's second ring
+  EXPECT_EQ(At(2, h / 2), clGray);   // lowered inner bevel: shadow at the top left
   EXPECT_EQ(At(3, h / 2), clGray);
   EXPECT_EQ(At(w - 3, h / 2), clWhite);  // and highlight at the bottom right
   EXPECT_EQ(At(w - 4, h / 2), clWhite);

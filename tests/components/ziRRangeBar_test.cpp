@@ -157,29 +157,29 @@ TEST_F(RangeBarTest, NewBarPaintsTheRangeOnTheGaugeWithinItsMargins) {
   ASSERT_EQ(shot.size(), QSize(160, 30));
   // Thumb A at 0 stands at the left margin (6), thumb B at 10 at 6 + 74 = 80.
   ExpectPixels(shot, {
-      {40, 7, clWhite, "range, first row (top margin 6 + 1)"},
-      {40, 21, clWhite, "range, last row (bottom margin 8)"},
-      {100, 7, clSilver, "gauge beyond thumb B"},
-      {153, 15, clSilver, "gauge, last column (right margin 6)"},
-      {100, 6, clGray, "frame along the top of the gauge"},
-      {155, 15, clWhite, "frame beside the right end of the gauge"},
-      {100, 23, clWhite, "frame below the gauge"},
-      {100, 22, kFace, "background between gauge and frame"},
-      {100, 5, kFace, "background above the gauge"},
-      {157, 15, kFace, "background right of the frame"},
-      {1, 15, clGray, "thumb A, left edge"},
-      {10, 15, clGray, "thumb A, right edge"},
-      {5, 1, clGray, "thumb A, top edge"},
-      {5, 28, clGray, "thumb A, bottom edge"},
-      {2, 15, clWhite, "thumb A, light left side"},
-      {5, 2, clWhite, "thumb A, light top side"},
-      {5, 15, kMoneyGreen, "thumb A, face"},
-      {11, 15, clWhite, "range right of thumb A"},
-      {75, 15, clGray, "thumb B, left edge"},
-      {84, 15, clGray, "thumb B, right edge"},
-      {79, 15, kFace, "thumb B, face"},
-      {85, 15, clSilver, "gauge right of thumb B"},
-  });
+                         {40, 7, clWhite, "range, first row (top margin 6 + 1)"},
+                         {40, 21, clWhite, "range, last row (bottom margin 8)"},
+                         {100, 7, clSilver, "gauge beyond thumb B"},
+                         {153, 15, clSilver, "gauge, last column (right margin 6)"},
+                         {100, 6, clGray, "frame along the top of the gauge"},
+                         {155, 15, clWhite, "frame beside the right end of the gauge"},
+                         {100, 23, clWhite, "frame below the gauge"},
+                         {100, 22, kFace, "background between gauge and frame"},
+                         {100, 5, kFace, "background above the gauge"},
+                         {157, 15, kFace, "background right of the frame"},
+                         {1, 15, clGray, "thumb A, left edge"},
+                         {10, 15, clGray, "thumb A, right edge"},
+                         {5, 1, clGray, "thumb A, top edge"},
+                         {5, 28, clGray, "thumb A, bottom edge"},
+                         {2, 15, clWhite, "thumb A, light left side"},
+                         {5, 2, clWhite, "thumb A, light top side"},
+                         {5, 15, kMoneyGreen, "thumb A, face"},
+                         {11, 15, clWhite, "range right of thumb A"},
+                         {75, 15, clGray, "thumb B, left edge"},
+                         {84, 15, clGray, "thumb B, right edge"},
+                         {79, 15, kFace, "thumb B, face"},
+                         {85, 15, clSilver, "gauge right of thumb B"},
+                     });
   // Outside ticks at 1 .. 19 along the bottom row, which no thumb covers.
   EXPECT_EQ(GreyAlong(shot, true, 29), TickPlaces(6, 148, 0, 20, Range(1, 19)));
 }
@@ -197,8 +197,8 @@ TEST_F(RangeBarTest, TickStylesAndFrequencies) {
       {tmOutside, 3, 20, 4, 29, {4, 8, 12, 16}},  // multiples of Frequency strictly between
       {tmOutside, 0, 20, 0, 29, {}},
       {tmNone, 0, 20, 1, 29, {}},
-      {tmInside, 0, 20, 5, 19, {5, 10, 15}},  // inside: rows T + 2 .. H - B - 3
-      {tmOutside, 0, 200, 1, 29, Range(1, 199)},   // more ticks than pixels
+      {tmInside, 0, 20, 5, 19, {5, 10, 15}},      // inside: rows T + 2 .. H - B - 3
+      {tmOutside, 0, 200, 1, 29, Range(1, 199)},  // more ticks than pixels
       {tmOutside, 0, 1000, 7, 29, Range(7, 994, 7)},
   };
   // Columns left of 11 hold thumbs and the frame.
@@ -207,7 +207,8 @@ TEST_F(RangeBarTest, TickStylesAndFrequencies) {
     return columns;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.Style << ", " << c.Min << ".." << c.Max << " every " << c.Frequency);
+    SCOPED_TRACE(testing::Message() << "style " << c.Style << ", " << c.Min << ".." << c.Max << " every "
+                                    << c.Frequency);
     bar->SetMin(-100);
     bar->SetMax(c.Max);
     bar->SetMin(c.Min);
@@ -243,18 +244,18 @@ TEST_F(RangeBarTest, VerticalBarPaintsAlongItsHeightWithTicksOnTheLeft) {
   const QImage shot = Shot();
   // Track 160 - 6 - 8 = 146: thumb A at 6, thumb B at 6 + 73 = 79.
   ExpectPixels(shot, {
-      {15, 1, clGray, "thumb A, top edge"},
-      {15, 6, kMoneyGreen, "thumb A, face"},
-      {1, 6, clGray, "thumb A, left edge"},
-      {28, 6, clGray, "thumb A, right edge"},
-      {15, 40, clWhite, "range between the thumbs"},
-      {15, 79, kFace, "thumb B, face"},
-      {15, 100, clSilver, "gauge beyond thumb B"},
-      {15, 151, clSilver, "gauge, last row"},
-      {15, 153, clWhite, "frame below the gauge"},
-      {25, 100, clWhite, "frame right of the gauge"},
-      {6, 100, clGray, "frame left of the gauge"},
-  });
+                         {15, 1, clGray, "thumb A, top edge"},
+                         {15, 6, kMoneyGreen, "thumb A, face"},
+                         {1, 6, clGray, "thumb A, left edge"},
+                         {28, 6, clGray, "thumb A, right edge"},
+                         {15, 40, clWhite, "range between the thumbs"},
+                         {15, 79, kFace, "thumb B, face"},
+                         {15, 100, clSilver, "gauge beyond thumb B"},
+                         {15, 151, clSilver, "gauge, last row"},
+                         {15, 153, clWhite, "frame below the gauge"},
+                         {25, 100, clWhite, "frame right of the gauge"},
+                         {6, 100, clGray, "frame left of the gauge"},
+                     });
   EXPECT_EQ(GreyAlong(shot, false, 0), TickPlaces(6, 146, 0, 20, Range(1, 19)));
   const int y13 = 6 + 95;  // 146 / 20 * 13 = 94.9
   EXPECT_EQ(At(shot, 2, y13), clGray) << "outside ticks are three pixels long";
@@ -333,7 +334,7 @@ TEST_F(RangeBarTest, CrossingAndPushRules) {
       {true, 2, 5, 10, kA, 12, 12, 14},
       {true, 2, 5, 19, kA, 18, 5, 20},  // B reaches Max: A keeps its place
       {true, 2, 5, 10, kB, 4, 2, 4},
-      {true, 2, 5, 10, kB, 1, 0, 10},   // A reaches Min: B keeps its place
+      {true, 2, 5, 10, kB, 1, 0, 10},  // A reaches Min: B keeps its place
       // Thumbs already closer than NonCrossMin (or crossed): one exchange, never a loop.
       {true, 2, 10, 5, kA, 7, 7, 9},
       {true, 2, 10, 5, kB, 11, 9, 11},
@@ -342,14 +343,16 @@ TEST_F(RangeBarTest, CrossingAndPushRules) {
       {true, 3, 6, 5, kA, 3, 3, 6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.Push ? "push" : "no push") << ", A " << c.StartA << ", B " << c.StartB
-                                    << ": " << (c.Written == kA ? "A = " : "B = ") << c.Value);
+    SCOPED_TRACE(testing::Message() << (c.Push ? "push" : "no push") << ", A " << c.StartA << ", B " << c.StartB << ": "
+                                    << (c.Written == kA ? "A = " : "B = ") << c.Value);
     Place(c.StartA, c.StartB);
     bar->SetNonCrossMin(c.NonCrossMin);
     bar->SetPush(c.Push);
     bar->SetCrossOver(false);
-    if (c.Written == kA) bar->SetThumbAPosition(c.Value);
-    else bar->SetThumbBPosition(c.Value);
+    if (c.Written == kA)
+      bar->SetThumbAPosition(c.Value);
+    else
+      bar->SetThumbBPosition(c.Value);
     EXPECT_EQ(bar->ThumbAPosition(), c.A);
     EXPECT_EQ(bar->ThumbBPosition(), c.B);
   }
@@ -515,7 +518,7 @@ TEST_F(RangeBarTest, ReadOnlyNeitherDragsNorPagesButStillReportsMovesAndHints) {
 
 TEST_F(RangeBarTest, ATrackOfNoExtentDoesNotDrag) {
   bar->SetBounds(bar->Left(), bar->Top(), 12, 30);  // 2 * 5 + 2: the track has no length
-  Place(10, 20);  // both thumbs stand at the start margin
+  Place(10, 20);                                    // both thumbs stand at the start margin
   PointAt(6);
   Press(6);
   Move(11);
@@ -657,10 +660,12 @@ TEST_F(RangeBarTest, StoredFormKeepsThePublishedOrderAndReadsBack) {
     names.push_back(text.substr(at, text.find(' ', at) - at));
   }
   const std::vector<std::string> order = {
-      "Left", "Top", "Width", "Height", "Max", "Min", "ThumbAColor", "ThumbBColor", "ThumbWidth", "TicksColor",
-      "Color", "GaugeColor", "RangeColor", "ThumbAPosition", "ThumbBPosition", "ThumbAHint", "ThumbBHint",
-      "RangeHint", "LayoutStyle", "TickMarksStyle", "CrossOver", "Push", "ReadOnly", "NonCrossMin", "Frequency",
-      "Anchors", "ShowHint", "Hint"};
+      "Left",       "Top",         "Width",       "Height",         "Max",
+      "Min",        "ThumbAColor", "ThumbBColor", "ThumbWidth",     "TicksColor",
+      "Color",      "GaugeColor",  "RangeColor",  "ThumbAPosition", "ThumbBPosition",
+      "ThumbAHint", "ThumbBHint",  "RangeHint",   "LayoutStyle",    "TickMarksStyle",
+      "CrossOver",  "Push",        "ReadOnly",    "NonCrossMin",    "Frequency",
+      "Anchors",    "ShowHint",    "Hint"};
   EXPECT_EQ(names, order);
 
   auto* read = new TziRRangeBar(form);

@@ -169,7 +169,8 @@ TEST_F(RangeBarPageTest, PageLaysItselfOutAgainWhenTheFirstBarTurns) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       EXPECT_TRUE(page->rect().contains(parts[i]->geometry())) << PartName(parts[i]);
       for (std::size_t j = i + 1; j < parts.size(); ++j)
-        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry())) << PartName(parts[i]) << " / " << PartName(parts[j]);
+        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+            << PartName(parts[i]) << " / " << PartName(parts[j]);
     }
     auto* name = page->findChild<QLabel*>(QStringLiteral("Name of RangeBar1"));
     ASSERT_NE(name, nullptr);

@@ -13,8 +13,8 @@
 #include "app/harvest/FragmentCheck.h"
 #include "app/harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
-#include "tests/common/WixSupport.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 

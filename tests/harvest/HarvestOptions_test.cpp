@@ -8,8 +8,8 @@
 #include "app/harvest/Fragment.h"
 #include "app/harvest/GuidEx.h"
 #include "app/harvest/HarvestRun.h"
-#include "tests/common/WixSupport.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <regex>
 #include <set>
 
-#include "tests/common/WixSupport.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WixSupport.h"
 
 namespace {
 
@@ -189,7 +189,8 @@ TEST(FragmentClaims, RefuseASecondFolderForTheSameIdPrefix) {
     FAIL() << "no clash reported";
   } catch (const EFragmentClash& e) {
     const std::string message = e.what();
-    for (const char* named : {"\"/a/1.0\"", "\"/a/1_0\"", "\"_1_0_\"", "\"/w/fragment_1.0.wxs\"", "\"/w/fragment_1_0.wxs\""})
+    for (const char* named :
+         {"\"/a/1.0\"", "\"/a/1_0\"", "\"_1_0_\"", "\"/w/fragment_1.0.wxs\"", "\"/w/fragment_1_0.wxs\""})
       EXPECT_NE(message.find(named), std::string::npos) << named << " in " << message;
     EXPECT_FALSE(e.WholeNamesSeparate());
   }
@@ -246,8 +247,8 @@ class HarvestRunOver : public testing::Test {
   THarvestRun run{refs, THarvestRun::TWrite::kImmediate};
 };
 
-const std::vector<std::string> GoodOutput = {"<Wix xmlns=\"x\">", "  <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">",
-                                             "  </Component>", "</Wix>"};
+const std::vector<std::string> GoodOutput = {
+    "<Wix xmlns=\"x\">", "  <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", "  </Component>", "</Wix>"};
 
 TEST_F(HarvestRunOver, FolderFailsOnAnExitCodeASignalOrNoWixElement) {
   struct Case {
@@ -271,9 +272,10 @@ TEST_F(HarvestRunOver, FolderFailsOnAnExitCodeASignalOrNoWixElement) {
     EXPECT_EQ(Harvest(project + "/" + c.name, c.output, c.status), c.succeeds) << c.name;
     const std::string fragment = project + "/fragment_" + c.name + ".wxs";
     EXPECT_EQ(fs::exists(fragment), c.succeeds) << c.name;
-    const auto components = static_cast<std::size_t>(std::count_if(c.output.begin(), c.output.end(), [](const std::string& l) {
-      return l.find("<Component ") != std::string::npos;
-    }));
+    const auto components =
+        static_cast<std::size_t>(std::count_if(c.output.begin(), c.output.end(), [](const std::string& l) {
+          return l.find("<Component ") != std::string::npos;
+        }));
     EXPECT_EQ(refs.size(), refsBefore + (c.succeeds ? components : 0)) << c.name;
     if (c.succeeds) continue;
     ASSERT_EQ(run.Failures().size(), failuresBefore + 1) << c.name;
@@ -350,12 +352,15 @@ TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
     ASSERT_EQ(lines.size(), 1u);
     const std::string& line = lines[0];
     EXPECT_TRUE(line.starts_with(wholeNames ? "<Component Id=\"libglib2_0_bin_component0\" "
-                                            : "<Component Id=\"libglib2_component0\" ")) << line;
+                                            : "<Component Id=\"libglib2_component0\" "))
+        << line;
     if (wholeNames) {
-      EXPECT_NO_THROW(run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+      EXPECT_NO_THROW(
+          run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
     } else {
-      EXPECT_THROW(run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)),
-                   EFragmentClash);
+      EXPECT_THROW(
+          run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)),
+          EFragmentClash);
     }
   }
 }
@@ -428,7 +433,8 @@ TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
   EXPECT_EQ(summary[4], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
   const std::vector<std::string> message = FailureMessageLines(run.Failures());
   ASSERT_EQ(message.size(), 2u);
-  EXPECT_EQ(message[0], "Not harvested: /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
+  EXPECT_EQ(message[0],
+            "Not harvested: /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
   EXPECT_NE(message[1].find("put double quotes around \"[each_above_path]\""), std::string::npos);
   // Without failures the summary is the plain one.
   run.Start(false);

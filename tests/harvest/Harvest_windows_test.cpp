@@ -37,8 +37,9 @@ TEST(WindowsPaths, ProjectFolderLeavesRelativeSourcesWithBackslashes) {
   EXPECT_EQ(RewriteTallowLine("<File Id=\"file1\" Name=\"b.dll\" Source=\"c:\\COMPANY\\wix\\Src\\Foo\\b.dll\" />",
                               "C:\\Company\\Wix\\Product.wxs", "Foo", guid, refs),
             "<File Id=\"Foo_file1\" Name=\"b.dll\" Source=\"Src\\Foo\\b.dll\" />");
-  EXPECT_EQ(RewriteTallowLine("<Directory Id=\"directory0\" Name=\"R&amp;D\">", "C:\\Wix\\Product.wxs", "R&D", guid, refs),
-            "<Directory Id=\"R_D_directory0\" Name=\"R&amp;D\">");
+  EXPECT_EQ(
+      RewriteTallowLine("<Directory Id=\"directory0\" Name=\"R&amp;D\">", "C:\\Wix\\Product.wxs", "R&D", guid, refs),
+      "<Directory Id=\"R_D_directory0\" Name=\"R&amp;D\">");
 }
 
 TEST(WindowsFragments, AreReplacedWholeWithNoStagingFileLeft) {

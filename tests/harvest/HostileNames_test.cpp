@@ -31,13 +31,18 @@ std::vector<std::string> ArgumentsMeant(std::string_view commandTemplate, const 
 
 TEST(HarvestCommand, FolderReachesTheHarvesterAsItStands) {
   const std::vector<std::string> templates = {
-      "t -d [each_above_path]",         std::string(QuotedTallowTemplate),  "t -d \"[each_above_path]\\\"x\"",
-      "t -d \\[each_above_path]",       "t -d \\\\[each_above_path]\\\\",   "t -d \"pre [each_above_path] post\"",
-      "t [each_above_path][each_above_path]", "t \"[each_above_path]\"\\\"[each_above_path]\"",
+      "t -d [each_above_path]",
+      std::string(QuotedTallowTemplate),
+      "t -d \"[each_above_path]\\\"x\"",
+      "t -d \\[each_above_path]",
+      "t -d \\\\[each_above_path]\\\\",
+      "t -d \"pre [each_above_path] post\"",
+      "t [each_above_path][each_above_path]",
+      "t \"[each_above_path]\"\\\"[each_above_path]\"",
   };
   const std::vector<std::string> folders = {
-      "/s/ab>zz", "/s/x\"y",  "/s/a\\\"b", "/s/a\\",  "/s/a\\\\", "\"",      "\\\"",       "\\\\\"\\",
-      "-nologo",  "$(rm)x", "/s/;|&%",  "\"\"",     "C:\\Src\\", "a\\\\\\", "\"\\\"\\\\", "\\",
+      "/s/ab>zz", "/s/x\"y", "/s/a\\\"b", "/s/a\\", "/s/a\\\\",  "\"",      "\\\"",       "\\\\\"\\",
+      "-nologo",  "$(rm)x",  "/s/;|&%",   "\"\"",   "C:\\Src\\", "a\\\\\\", "\"\\\"\\\\", "\\",
   };
   for (const std::string& commandTemplate : templates)
     for (const std::string& folder : folders)
@@ -69,13 +74,13 @@ TEST(UnstatableAt, FindsBytesAFragmentCannotHold) {
       {"a\x01z", 1},
       {"\x1f", 0},
       {"ab\xFF", 2},
-      {"ab\xC3", 2},              // cut short
-      {"ab\xC3(", 2},             // no continuation byte
-      {"\xC0\xAF", 0},            // overlong
-      {"x\xED\xA0\x80", 1},       // a surrogate
-      {"x\xEF\xBF\xBE", 1},       // U+FFFE
-      {"x\xEF\xBF\xBF", 1},       // U+FFFF
-      {"x\xF4\x90\x80\x80", 1},   // beyond U+10FFFF
+      {"ab\xC3", 2},             // cut short
+      {"ab\xC3(", 2},            // no continuation byte
+      {"\xC0\xAF", 0},           // overlong
+      {"x\xED\xA0\x80", 1},      // a surrogate
+      {"x\xEF\xBF\xBE", 1},      // U+FFFE
+      {"x\xEF\xBF\xBF", 1},      // U+FFFF
+      {"x\xF4\x90\x80\x80", 1},  // beyond U+10FFFF
   };
   for (const Case& c : cases) EXPECT_EQ(UnstatableAt(c.text), c.at) << PrintableText(c.text);
 }
@@ -84,11 +89,14 @@ TEST(PrintableText, EscapesControlsAndStrayBytesOnly) {
   EXPECT_EQ(PrintableText("/src/a\x01z"), "/src/a\\x01z");
   EXPECT_EQ(PrintableText("bad\xff\xfe name"), "bad\\xff\\xfe name");
   EXPECT_EQ(PrintableText("\x1b[31mred\t\x7f"), "\\x1b[31mred\\x09\\x7f");
-  EXPECT_EQ(PrintableText("\xC2\x9B" "C1 and \xC3\xA9 \xE4\xB8\xAD"), "\\xc2\\x9bC1 and \xC3\xA9 \xE4\xB8\xAD");
+  EXPECT_EQ(PrintableText("\xC2\x9B"
+                          "C1 and \xC3\xA9 \xE4\xB8\xAD"),
+            "\\xc2\\x9bC1 and \xC3\xA9 \xE4\xB8\xAD");
 }
 
 TEST(XmlUnescaped, UndoesTheHarvestersEscaping) {
-  for (const std::string text : {"a&b<c>d\"e'f", "$(env.PATH)$$x$", "tab\tLF\nCR\r", "\xC3\xA9\xE4\xB8\xAD", "&amp;", "plain"})
+  for (const std::string text :
+       {"a&b<c>d\"e'f", "$(env.PATH)$$x$", "tab\tLF\nCR\r", "\xC3\xA9\xE4\xB8\xAD", "&amp;", "plain"})
     EXPECT_EQ(XmlUnescaped(XmlEscaped(text)), text);
   EXPECT_EQ(XmlUnescaped("&#65;&#x42;&#X43;&bogus;&#xZZ;&"), "AB&#X43;&bogus;&#xZZ;&");
 }
@@ -112,9 +120,9 @@ class UnstatableNames : public testing::Test {
 };
 
 TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
-  const std::vector<std::string> head = {
-      "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">", "    <Fragment>",
-      "        <DirectoryRef Id=\"TARGETDIR\">", "            <Directory Id=\"directory0\" Name=\"Top\">"};
+  const std::vector<std::string> head = {"<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">", "    <Fragment>",
+                                         "        <DirectoryRef Id=\"TARGETDIR\">",
+                                         "            <Directory Id=\"directory0\" Name=\"Top\">"};
   const auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> lines = head;
     lines.insert(lines.end(), more.begin(), more.end());

@@ -13,10 +13,14 @@ TEST(RunStatus, GroupedNumberPutsACommaBetweenGroupsOfThree) {
     std::uint64_t number;
     const char* text;
   } cases[] = {
-      {0, "0"},           {7, "7"},
-      {999, "999"},       {1000, "1,000"},
-      {1204, "1,204"},    {12345, "12,345"},
-      {100000, "100,000"}, {1000001, "1,000,001"},
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1204, "1,204"},
+      {12345, "12,345"},
+      {100000, "100,000"},
+      {1000001, "1,000,001"},
       {std::numeric_limits<std::uint64_t>::max(), "18,446,744,073,709,551,615"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.number), c.text) << c.number;
@@ -27,8 +31,8 @@ TEST(RunStatus, ElapsedTextIsMinutesAndSecondsThenHours) {
     long long ms;
     const char* text;
   } cases[] = {
-      {0, "0:00"},          {999, "0:00"},          {1000, "0:01"},       {42'900, "0:42"},
-      {59'999, "0:59"},     {60'000, "1:00"},       {83'000, "1:23"},     {13 * 60'000 + 5'000, "13:05"},
+      {0, "0:00"},          {999, "0:00"},          {1000, "0:01"},         {42'900, "0:42"},
+      {59'999, "0:59"},     {60'000, "1:00"},       {83'000, "1:23"},       {13 * 60'000 + 5'000, "13:05"},
       {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {3'723'000, "1:02:03"}, {100LL * 3'600'000, "100:00:00"},
       {-5'000, "0:00"},
   };
@@ -40,8 +44,12 @@ TEST(RunStatus, FolderNameIsTheLastPartOfThePath) {
     const char* folder;
     const char* name;
   } cases[] = {
-      {"/src/Common Files", "Common Files"}, {"/src/Common Files/", "Common Files"}, {"/src/Foo.Bar", "Foo.Bar"},
-      {"Relative", "Relative"},              {"a/b//", "b"},                         {"/", "/"},
+      {"/src/Common Files", "Common Files"},
+      {"/src/Common Files/", "Common Files"},
+      {"/src/Foo.Bar", "Foo.Bar"},
+      {"Relative", "Relative"},
+      {"a/b//", "b"},
+      {"/", "/"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FolderName(c.folder), c.name) << c.folder;

@@ -46,49 +46,120 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RewriteTable,
     testing::Values(
         RewriteCase{"NoRuleMatches", "    <Fragment>", Project, "Foo", "    <Fragment>", {}},
-        RewriteCase{"TargetDirMovesToInstallDir", "        <DirectoryRef Id=\"TARGETDIR\">", Project, "Foo",
-                    "        <DirectoryRef Id=\"INSTALLDIR\">", {}},
-        RewriteCase{"DirectoryIdPrefixed", "            <Directory Id=\"directory0\" Name=\"Foo\">", Project, "Foo",
-                    "            <Directory Id=\"Foo_directory0\" Name=\"Foo\">", {}},
+        RewriteCase{"TargetDirMovesToInstallDir",
+                    "        <DirectoryRef Id=\"TARGETDIR\">",
+                    Project,
+                    "Foo",
+                    "        <DirectoryRef Id=\"INSTALLDIR\">",
+                    {}},
+        RewriteCase{"DirectoryIdPrefixed",
+                    "            <Directory Id=\"directory0\" Name=\"Foo\">",
+                    Project,
+                    "Foo",
+                    "            <Directory Id=\"Foo_directory0\" Name=\"Foo\">",
+                    {}},
         RewriteCase{"ComponentGetsGuidIdAndReference",
-                    "                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", Project, "Foo",
-                    "                <Component Id=\"Foo_component0\" Guid=\"{GUID-1}\">", {Ref("Foo_component0")}},
-        RewriteCase{"PlaceholdersOnOneLineShareOneGuid", "<a Guid=\"PUT-GUID-HERE\"/><b Guid=\"PUT-GUID-HERE\"/>",
-                    Project, "Foo", "<a Guid=\"{GUID-1}\"/><b Guid=\"{GUID-1}\"/>", {}},
+                    "                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">",
+                    Project,
+                    "Foo",
+                    "                <Component Id=\"Foo_component0\" Guid=\"{GUID-1}\">",
+                    {Ref("Foo_component0")}},
+        RewriteCase{"PlaceholdersOnOneLineShareOneGuid",
+                    "<a Guid=\"PUT-GUID-HERE\"/><b Guid=\"PUT-GUID-HERE\"/>",
+                    Project,
+                    "Foo",
+                    "<a Guid=\"{GUID-1}\"/><b Guid=\"{GUID-1}\"/>",
+                    {}},
         RewriteCase{"FileIdPrefixedAndProjectFolderRemovedInAnyCase",
-                    "<File Id=\"file0\" Name=\"a.dll\" Source=\"/HOME/U/company/WIX/SourceDir/Foo/a.dll\" />", Project,
-                    "Foo", "<File Id=\"Foo_file0\" Name=\"a.dll\" Source=\"SourceDir/Foo/a.dll\" />", {}},
-        RewriteCase{"OnlyTheFirstProjectFolderGoes", "/home/u/Company/Wix/a /Home/U/Company/Wix/b", Project, "Foo",
-                    "a /Home/U/Company/Wix/b", {}},
-        RewriteCase{"FolderWithoutTrailingDelimiterStays", "<Property Value=\"/home/u/Company/Wix\" />", Project, "Foo",
-                    "<Property Value=\"/home/u/Company/Wix\" />", {}},
-        RewriteCase{"LettersBeyondAsciiMustMatchExactly", "Source=\"/data/CAF\xC3\x89/a\"", "/data/Caf\xC3\xA9/p.wxs",
-                    "Foo", "Source=\"/data/CAF\xC3\x89/a\"", {}},
-        RewriteCase{"ProjectFolderMatchedAsXmlEscapes", "Source=\"/data/R&amp;D&apos;s/a.txt\"", "/data/R&D's/p.wxs", "Foo",
-                    "Source=\"a.txt\"", {}},
-        RewriteCase{"ProjectFolderTrimmed", "Source=\"/data/p/a.txt\"", " \t/data/p/Product.wxs", "Foo",
-                    "Source=\"a.txt\"", {}},
-        RewriteCase{"EmptyProjectPathLeavesSlashes", "                </Component>", "", "Foo",
-                    "                </Component>", {}},
-        RewriteCase{"ProjectInRootLeavesSlashes", "<File Id=\"file0\" Source=\"/a.dll\" />", "/Product.wxs", "Foo",
-                    "<File Id=\"Foo_file0\" Source=\"/a.dll\" />", {}},
+                    "<File Id=\"file0\" Name=\"a.dll\" Source=\"/HOME/U/company/WIX/SourceDir/Foo/a.dll\" />",
+                    Project,
+                    "Foo",
+                    "<File Id=\"Foo_file0\" Name=\"a.dll\" Source=\"SourceDir/Foo/a.dll\" />",
+                    {}},
+        RewriteCase{"OnlyTheFirstProjectFolderGoes",
+                    "/home/u/Company/Wix/a /Home/U/Company/Wix/b",
+                    Project,
+                    "Foo",
+                    "a /Home/U/Company/Wix/b",
+                    {}},
+        RewriteCase{"FolderWithoutTrailingDelimiterStays",
+                    "<Property Value=\"/home/u/Company/Wix\" />",
+                    Project,
+                    "Foo",
+                    "<Property Value=\"/home/u/Company/Wix\" />",
+                    {}},
+        RewriteCase{"LettersBeyondAsciiMustMatchExactly",
+                    "Source=\"/data/CAF\xC3\x89/a\"",
+                    "/data/Caf\xC3\xA9/p.wxs",
+                    "Foo",
+                    "Source=\"/data/CAF\xC3\x89/a\"",
+                    {}},
+        RewriteCase{"ProjectFolderMatchedAsXmlEscapes",
+                    "Source=\"/data/R&amp;D&apos;s/a.txt\"",
+                    "/data/R&D's/p.wxs",
+                    "Foo",
+                    "Source=\"a.txt\"",
+                    {}},
+        RewriteCase{"ProjectFolderTrimmed",
+                    "Source=\"/data/p/a.txt\"",
+                    " \t/data/p/Product.wxs",
+                    "Foo",
+                    "Source=\"a.txt\"",
+                    {}},
+        RewriteCase{"EmptyProjectPathLeavesSlashes",
+                    "                </Component>",
+                    "",
+                    "Foo",
+                    "                </Component>",
+                    {}},
+        RewriteCase{"ProjectInRootLeavesSlashes",
+                    "<File Id=\"file0\" Source=\"/a.dll\" />",
+                    "/Product.wxs",
+                    "Foo",
+                    "<File Id=\"Foo_file0\" Source=\"/a.dll\" />",
+                    {}},
         RewriteCase{"DirectoryAndComponentOnOneLineReferTheFirstId",
                     "<Directory Id=\"directory1\" Name=\"x\"><Component Id=\"component3\" Guid=\"PUT-GUID-HERE\">",
-                    Project, "Foo",
+                    Project,
+                    "Foo",
                     "<Directory Id=\"Foo_directory1\" Name=\"x\"><Component Id=\"Foo_component3\" Guid=\"{GUID-1}\">",
                     {Ref("Foo_directory1")}},
-        RewriteCase{"TwoComponentsOnOneLineOneReference", "<Component Id=\"c0\"></Component><Component Id=\"c1\">",
-                    Project, "Foo", "<Component Id=\"Foo_c0\"></Component><Component Id=\"Foo_c1\">", {Ref("Foo_c0")}},
-        RewriteCase{"LowerCaseComponentLeftAlone", "<component Id=\"component0\">", Project, "Foo",
-                    "<component Id=\"component0\">", {}},
-        RewriteCase{"TwoBlanksBeforeIdLeftAlone", "<Component  Id=\"component0\">", Project, "Foo",
-                    "<Component  Id=\"component0\">", {}},
-        RewriteCase{"EmptyBaseNameGivesUnderscore", "<Directory Id=\"directory0\">", Project, "",
-                    "<Directory Id=\"_directory0\">", {}},
-        RewriteCase{"BaseNameWithBlankMadeIdSafe", "<File Id=\"file0\" />", Project, "Program Files",
-                    "<File Id=\"Program_Files_file0\" />", {}},
-        RewriteCase{"BaseNameWithAmpersandMadeIdSafe", "<Component Id=\"component0\">", Project, "R&D",
-                    "<Component Id=\"R_D_component0\">", {Ref("R_D_component0")}}),
+        RewriteCase{"TwoComponentsOnOneLineOneReference",
+                    "<Component Id=\"c0\"></Component><Component Id=\"c1\">",
+                    Project,
+                    "Foo",
+                    "<Component Id=\"Foo_c0\"></Component><Component Id=\"Foo_c1\">",
+                    {Ref("Foo_c0")}},
+        RewriteCase{"LowerCaseComponentLeftAlone",
+                    "<component Id=\"component0\">",
+                    Project,
+                    "Foo",
+                    "<component Id=\"component0\">",
+                    {}},
+        RewriteCase{"TwoBlanksBeforeIdLeftAlone",
+                    "<Component  Id=\"component0\">",
+                    Project,
+                    "Foo",
+                    "<Component  Id=\"component0\">",
+                    {}},
+        RewriteCase{"EmptyBaseNameGivesUnderscore",
+                    "<Directory Id=\"directory0\">",
+                    Project,
+                    "",
+                    "<Directory Id=\"_directory0\">",
+                    {}},
+        RewriteCase{"BaseNameWithBlankMadeIdSafe",
+                    "<File Id=\"file0\" />",
+                    Project,
+                    "Program Files",
+                    "<File Id=\"Program_Files_file0\" />",
+                    {}},
+        RewriteCase{"BaseNameWithAmpersandMadeIdSafe",
+                    "<Component Id=\"component0\">",
+                    Project,
+                    "R&D",
+                    "<Component Id=\"R_D_component0\">",
+                    {Ref("R_D_component0")}}),
     [](const testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 TEST(RewriteTallowLine, EachPlaceholderLineGetsItsOwnGuid) {
@@ -121,7 +192,8 @@ TEST(RewriteTallowLine, WholeFragment) {
       "                </Component>",
       "                <Directory Id=\"directory1\" Name=\"sub\">",
       "                    <Component Id=\"component1\" Guid=\"PUT-GUID-HERE\">",
-      "                        <File Id=\"file1\" Name=\"b.txt\" Source=\"/home/u/Company/Wix/SourceDir/Foo/sub/b.txt\" />",
+      "                        <File Id=\"file1\" Name=\"b.txt\" "
+      "Source=\"/home/u/Company/Wix/SourceDir/Foo/sub/b.txt\" />",
       "                    </Component>",
       "                </Directory>",
       "            </Directory>",
@@ -147,7 +219,8 @@ TEST(RewriteTallowLine, WholeFragment) {
       "</Wix>"};
   CountingGuids guids;
   std::vector<std::string> refs, rewritten;
-  for (const std::string& line : tallow) rewritten.push_back(RewriteTallowLine(line, Project, "Foo", guids.Source(), refs));
+  for (const std::string& line : tallow)
+    rewritten.push_back(RewriteTallowLine(line, Project, "Foo", guids.Source(), refs));
   EXPECT_EQ(rewritten, expected);
   EXPECT_EQ(refs, (std::vector<std::string>{Ref("Foo_component0"), Ref("Foo_component1")}));
 }
@@ -165,21 +238,25 @@ TEST_P(IdSafeNames, Convert) { EXPECT_EQ(IdSafeName(GetParam().name), GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Names, IdSafeNames,
                          testing::Values(IdCase{"Foo", "Foo"}, IdCase{"Foo_1.2", "Foo_1.2"}, IdCase{"_x", "_x"},
-                                         IdCase{"", ""}, IdCase{"Program Files", "Program_Files"},
-                                         IdCase{"R&D", "R_D"}, IdCase{"1st", "_1st"}, IdCase{".cfg", "_.cfg"},
-                                         IdCase{"a-b(c)", "a_b_c_"}, IdCase{"Caf\xC3\xA9", "Caf_"},
-                                         IdCase{"\xE4\xB8\xAD\xE6\x96\x87", "__"}),
-                         [](const testing::TestParamInfo<IdCase>& info) { return "Case" + std::to_string(info.index); });
+                                         IdCase{"", ""}, IdCase{"Program Files", "Program_Files"}, IdCase{"R&D", "R_D"},
+                                         IdCase{"1st", "_1st"}, IdCase{".cfg", "_.cfg"}, IdCase{"a-b(c)", "a_b_c_"},
+                                         IdCase{"Caf\xC3\xA9", "Caf_"}, IdCase{"\xE4\xB8\xAD\xE6\x96\x87", "__"}),
+                         [](const testing::TestParamInfo<IdCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 }  // namespace
 
 namespace {
 
 TEST(IdSafeWholeName, MakesTheDotsUnderscoresToo) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"libglib2.0-bin", "libglib2_0_bin"}, {"Microsoft.NET", "Microsoft_NET"},
-      {"Microsoft.VC90.CRT", "Microsoft_VC90_CRT"}, {"1.0", "_1_0"}, {"Plain", "Plain"}, {"", ""},
-      {"Caf\xC3\xA9.d", "Caf__d"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"libglib2.0-bin", "libglib2_0_bin"},
+                                                                  {"Microsoft.NET", "Microsoft_NET"},
+                                                                  {"Microsoft.VC90.CRT", "Microsoft_VC90_CRT"},
+                                                                  {"1.0", "_1_0"},
+                                                                  {"Plain", "Plain"},
+                                                                  {"", ""},
+                                                                  {"Caf\xC3\xA9.d", "Caf__d"}};
   for (const auto& [name, id] : cases) EXPECT_EQ(IdSafeWholeName(name), id) << name;
 }
 
@@ -200,8 +277,8 @@ TEST(ShortId, KeepsTheStartAndEndsInAHashOfTheWholeId) {
     EXPECT_EQ(shortId.size(), MaxIdLength) << length;
     EXPECT_TRUE(shortId.starts_with(start + "_")) << shortId;
     EXPECT_TRUE(std::regex_match(shortId, ShortenedPattern)) << shortId;
-    EXPECT_EQ(ShortId(id), shortId);           // the same id, the same short id
-    EXPECT_EQ(ShortId(shortId), shortId);      // a short id stays as it is
+    EXPECT_EQ(ShortId(id), shortId);       // the same id, the same short id
+    EXPECT_EQ(ShortId(shortId), shortId);  // a short id stays as it is
     id.back() = 'y';
     EXPECT_NE(ShortId(id), shortId) << length;  // a change past the kept start still shows
   }
@@ -213,7 +290,8 @@ TEST(ShortId, DifferentIdsStayDifferent) {
   std::set<std::string> shortIds;
   constexpr int count = 50000;
   for (int i = 0; i < count; ++i)
-    for (const char* kind : {"directory", "file", "component"}) shortIds.insert(ShortId(prefix + kind + std::to_string(i)));
+    for (const char* kind : {"directory", "file", "component"})
+      shortIds.insert(ShortId(prefix + kind + std::to_string(i)));
   EXPECT_EQ(shortIds.size(), 3u * count);
 }
 
@@ -239,10 +317,10 @@ TEST(RewriteTallowLine, LongIdsAreShortenedAndTheReferenceNamesTheShortId) {
   const std::string shortId = ShortId(base + "_component7");
   EXPECT_EQ(component, "<Component Id=\"" + shortId + "\" Guid=\"{GUID-1}\">");
   EXPECT_EQ(refs, std::vector<std::string>{Ref(shortId)});
-  EXPECT_EQ(RewriteTallowLine("<Directory Id=\"directory0\" Name=\"x\"><File Id=\"file0\" Source=\"s\" />", Project, base,
-                              guids.Source(), refs),
-            "<Directory Id=\"" + ShortId(base + "_directory0") + "\" Name=\"x\"><File Id=\"" + ShortId(base + "_file0") +
-                "\" Source=\"s\" />");
+  EXPECT_EQ(RewriteTallowLine("<Directory Id=\"directory0\" Name=\"x\"><File Id=\"file0\" Source=\"s\" />", Project,
+                              base, guids.Source(), refs),
+            "<Directory Id=\"" + ShortId(base + "_directory0") + "\" Name=\"x\"><File Id=\"" +
+                ShortId(base + "_file0") + "\" Source=\"s\" />");
   // Exactly 72 stays: a base name of 61 and "_file0".
   const std::string base61(61, 'M');
   EXPECT_EQ(RewriteTallowLine("<File Id=\"file0\" />", Project, base61, guids.Source(), refs),

@@ -1,10 +1,10 @@
 #include "platform/ConsoleRunner.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,16 +32,15 @@ class Runner {
       : settings_(settings),
         runner_(std::make_unique<ConsoleRunner>(
             queue_.Dispatcher(),
-            ConsoleRunner::Events{
-                [this](const std::string& line, int type) {
-                  events.push_back(std::to_string(type) + ":" + line);
-                  if (onLine) onLine(line, type);
-                },
-                [this](const platform::ExitStatus& status) {
-                  events.push_back("end");
-                  lastStatus = status;
-                },
-                [this](const std::string& message) { events.push_back("error:" + message); }})) {}
+            ConsoleRunner::Events{[this](const std::string& line, int type) {
+                                    events.push_back(std::to_string(type) + ":" + line);
+                                    if (onLine) onLine(line, type);
+                                  },
+                                  [this](const platform::ExitStatus& status) {
+                                    events.push_back("end");
+                                    lastStatus = status;
+                                  },
+                                  [this](const std::string& message) { events.push_back("error:" + message); }})) {}
 
   // Runs the command until its end or start error has been handled.
   std::vector<std::string> Run(const std::string& command) {
@@ -51,9 +50,7 @@ class Runner {
     return events;
   }
   bool WaitFor(const std::function<bool()>& done) { return queue_.RunUntil(done, 20s); }
-  bool Ended() const {
-    return !events.empty() && (events.back() == "end" || events.back().starts_with("error:"));
-  }
+  bool Ended() const { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }
   ConsoleRunner& Get() { return *runner_; }
   void Destroy() { runner_.reset(); }
 
@@ -129,12 +126,14 @@ TEST(ConsoleRunner, InputToOutputShowsSentLines) {
 
 TEST(ConsoleRunner, NoShellBetween) {
   Runner runner;
-  EXPECT_EQ(runner.Run("quarnel_echo_args a > b | c $HOME"), (Events{"0:[a]", "0:[>]", "0:[b]", "0:[|]", "0:[c]", "0:[$HOME]", "end"}));
+  EXPECT_EQ(runner.Run("quarnel_echo_args a > b | c $HOME"),
+            (Events{"0:[a]", "0:[>]", "0:[b]", "0:[|]", "0:[c]", "0:[$HOME]", "end"}));
 }
 
 TEST(ConsoleRunner, BlanksSplitArgumentsUnlessQuoted) {
   Runner unquoted;
-  EXPECT_EQ(unquoted.Run("quarnel_echo_args -d /src/My Folder"), (Events{"0:[-d]", "0:[/src/My]", "0:[Folder]", "end"}));
+  EXPECT_EQ(unquoted.Run("quarnel_echo_args -d /src/My Folder"),
+            (Events{"0:[-d]", "0:[/src/My]", "0:[Folder]", "end"}));
   Runner quoted;
   EXPECT_EQ(quoted.Run("quarnel_echo_args -d \"/src/My Folder\""), (Events{"0:[-d]", "0:[/src/My Folder]", "end"}));
 }
@@ -196,12 +195,12 @@ TEST(ConsoleRunner, FastChildWaitsOnItsPipeWhileTheFrontEndIsBehind) {
   bool ended = false;
   const std::string text(40, 'y');
   ConsoleRunner runner(queue.Dispatcher(), ConsoleRunner::Events{[&](const std::string& line, int type) {
-                                                                    if (type != 0) return;
-                                                                    ++lines;
-                                                                    wrong += line != text;
-                                                                  },
-                                                                  [&](const platform::ExitStatus&) { ended = true; },
-                                                                  {}});
+                                                                   if (type != 0) return;
+                                                                   ++lines;
+                                                                   wrong += line != text;
+                                                                 },
+                                                                 [&](const platform::ExitStatus&) { ended = true; },
+                                                                 {}});
   const std::string pidFile = folder / "pid";
   runner.Start("sh -c \"echo $$ > " + pidFile + "; exec yes " + text + "\"", {});
   // Nothing is handled meanwhile: the reader stops and the child waits on its full pipe.
@@ -239,7 +238,8 @@ class BatchRunner {
                                       }}) {}
   Events Run(const std::string& command) {
     runner_.Start(command, {});
-    EXPECT_TRUE(queue_.RunUntil([&] { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }, 20s));
+    EXPECT_TRUE(queue_.RunUntil(
+        [&] { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }, 20s));
     return events;
   }
   Events events;
@@ -379,18 +379,18 @@ TEST_P(SplitCommandLines, FollowTheCRuntimeRules) {
   EXPECT_EQ(platform::SplitCommandLine(GetParam().commandLine), GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SplitCommandLines,
-    testing::Values(SplitCase{"", {}}, SplitCase{" \t ", {}}, SplitCase{"p", {"p"}},
-                    SplitCase{"  p  a \t b  ", {"p", "a", "b"}},
-                    SplitCase{"\"C:\\Program Files\\t.exe\" a", {"C:\\Program Files\\t.exe", "a"}},
-                    SplitCase{"p\\\" a", {"p\\ a"}},
-                    SplitCase{"p \"a b\" c", {"p", "a b", "c"}}, SplitCase{"p a\"b c\"d", {"p", "ab cd"}},
-                    SplitCase{"p \"\"", {"p", ""}}, SplitCase{"p \"a\"\"b\"", {"p", "a\"b"}},
-                    SplitCase{"p a\\\\b", {"p", "a\\\\b"}}, SplitCase{"p a\\\"b", {"p", "a\"b"}},
-                    SplitCase{"p a\\\\\\\"b", {"p", "a\\\"b"}}, SplitCase{"p \"a\\\\\" b", {"p", "a\\", "b"}},
-                    SplitCase{"p \"a\\\\\\\\\"", {"p", "a\\\\"}}, SplitCase{"p a\\", {"p", "a\\"}},
-                    SplitCase{"p \"unclosed arg", {"p", "unclosed arg"}}));
+INSTANTIATE_TEST_SUITE_P(Rules, SplitCommandLines,
+                         testing::Values(SplitCase{"", {}}, SplitCase{" \t ", {}}, SplitCase{"p", {"p"}},
+                                         SplitCase{"  p  a \t b  ", {"p", "a", "b"}},
+                                         SplitCase{"\"C:\\Program Files\\t.exe\" a", {"C:\\Program Files\\t.exe", "a"}},
+                                         SplitCase{"p\\\" a", {"p\\ a"}}, SplitCase{"p \"a b\" c", {"p", "a b", "c"}},
+                                         SplitCase{"p a\"b c\"d", {"p", "ab cd"}}, SplitCase{"p \"\"", {"p", ""}},
+                                         SplitCase{"p \"a\"\"b\"", {"p", "a\"b"}},
+                                         SplitCase{"p a\\\\b", {"p", "a\\\\b"}}, SplitCase{"p a\\\"b", {"p", "a\"b"}},
+                                         SplitCase{"p a\\\\\\\"b", {"p", "a\\\"b"}},
+                                         SplitCase{"p \"a\\\\\" b", {"p", "a\\", "b"}},
+                                         SplitCase{"p \"a\\\\\\\\\"", {"p", "a\\\\"}}, SplitCase{"p a\\", {"p", "a\\"}},
+                                         SplitCase{"p \"unclosed arg", {"p", "unclosed arg"}}));
 
 struct SplitterCase {
   std::vector<std::string> pieces;
@@ -437,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitterCase{{"a\nb\r\nc\rd"}, {"0:a", "0:b", "0:c", "1:d", "0:d"}},
                     SplitterCase{{"a\r", "\nb\n"}, {"0:a", "0:b"}}, SplitterCase{{"a\r", "\r\n"}, {"0:a", "0:"}},
                     SplitterCase{{"ab", "cd", "e\n"}, {"1:ab", "1:cd", "0:abcde"}},
-                    SplitterCase{{"a\nbc", std::string("d\0e", 3), "f\ng"}, {"0:a", "1:bc", "1:de", "0:bcdef", "1:g", "0:g"}},
+                    SplitterCase{{"a\nbc", std::string("d\0e", 3), "f\ng"},
+                                 {"0:a", "1:bc", "1:de", "0:bcdef", "1:g", "0:g"}},
                     SplitterCase{{"ab", std::string(2, '\0'), "\n"}, {"1:ab", "0:ab"}},
                     SplitterCase{{"\n\n"}, {"0:", "0:"}}, SplitterCase{{"x\n", ""}, {"0:x"}},
                     SplitterCase{{std::string("a\0b\n", 4)}, {"0:ab"}},

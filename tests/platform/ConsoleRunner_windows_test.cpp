@@ -29,16 +29,15 @@ class Runner {
       : settings_(settings),
         runner_(std::make_unique<ConsoleRunner>(
             queue_.Dispatcher(),
-            ConsoleRunner::Events{
-                [this](const std::string& line, int type) {
-                  events.push_back(std::to_string(type) + ":" + line);
-                  if (onLine) onLine(line, type);
-                },
-                [this](const platform::ExitStatus& status) {
-                  events.push_back("end");
-                  lastStatus = status;
-                },
-                [this](const std::string& message) { events.push_back("error:" + message); }})) {}
+            ConsoleRunner::Events{[this](const std::string& line, int type) {
+                                    events.push_back(std::to_string(type) + ":" + line);
+                                    if (onLine) onLine(line, type);
+                                  },
+                                  [this](const platform::ExitStatus& status) {
+                                    events.push_back("end");
+                                    lastStatus = status;
+                                  },
+                                  [this](const std::string& message) { events.push_back("error:" + message); }})) {}
 
   std::vector<std::string> Run(const std::string& command) {
     const std::size_t before = events.size();

@@ -1,8 +1,8 @@
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -223,7 +223,8 @@ TEST_F(RegistryStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   EXPECT_EQ(testing_support::WaitProgram(b), 0);
 
   const platform::RegistryHive hive = platform::RegistryHive::Parse(ReadFile(File()));
-  const auto holds = [&](const std::string& name, platform::RegistryValueType type, const std::string& text, int number) {
+  const auto holds = [&](const std::string& name, platform::RegistryValueType type, const std::string& text,
+                         int number) {
     const platform::RegistryValue* value = hive.FindValue(FormKey, name);
     return value && value->Type == type && value->Text == text && value->Number == static_cast<std::uint32_t>(number);
   };

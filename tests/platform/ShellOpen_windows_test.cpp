@@ -36,7 +36,8 @@ TEST(WindowsShellOpen, PassesTheParametersFolderAndShowMode) {
 TEST(WindowsShellOpen, MissingFileIsToldAtOnce) {
   TempFolder work;
   ShellOpenOutcome outcome = ShellOpenOutcome::Opened;
-  EXPECT_FALSE(platform::ShellOpenFile(work / "missing.rtf", "", "", SW_HIDE, [&](ShellOpenOutcome o) { outcome = o; }));
+  EXPECT_FALSE(
+      platform::ShellOpenFile(work / "missing.rtf", "", "", SW_HIDE, [&](ShellOpenOutcome o) { outcome = o; }));
   EXPECT_EQ(outcome, ShellOpenOutcome::FileMissing);
 }
 

@@ -86,8 +86,8 @@ std::vector<PeCase> PeCases() {
       {"EnglishProgram", VersionResource({{"040904E4", EnglishStrings}}) + OtherResources, true, "2.3.4.5"},
       {"KeyInLowerCase", VersionResource({{"040904e4", EnglishStrings}}), false, "2.3.4.5"},
       {"EnglishAfterGerman",
-       VersionResource({{"040704B0", "      VALUE \"FileVersion\", \"9.9\\0\"\n"}, {"040904E4", EnglishStrings}}), false,
-       "2.3.4.5"},
+       VersionResource({{"040704B0", "      VALUE \"FileVersion\", \"9.9\\0\"\n"}, {"040904E4", EnglishStrings}}),
+       false, "2.3.4.5"},
       {"GermanOnly", VersionResource({{"040704B0", EnglishStrings}}, "0x407, 1200"), false, ""},
       {"EnglishUnicodeOnly", VersionResource({{"040904B0", EnglishStrings}}, "0x409, 1200"), false, ""},
       {"NoFileVersion", VersionResource({{"040904E4", "      VALUE \"ProductVersion\", \"2.3\\0\"\n"}}), false, ""},
@@ -121,7 +121,8 @@ TEST_P(PeFixtureTest, TruncatedCopiesGiveTheBlockWholeOrNotAtAll) {
     EXPECT_TRUE(!block || *block == *whole) << "truncated to " << length;
   });
   for (std::size_t length : {std::size_t{0}, std::size_t{2}, std::size_t{64}, image.size() / 2, image.size() - 1}) {
-    WriteFile(folder / "truncated.exe", std::string(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)));
+    WriteFile(folder / "truncated.exe",
+              std::string(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)));
     const std::string text = FileVersionText(folder / "truncated.exe");
     EXPECT_TRUE(text == "???" || text == c.expected) << text << " at " << length;
   }
@@ -134,7 +135,8 @@ TEST_P(PeFixtureTest, GarbledCopiesNeverReadOutside) {
   const std::vector<std::uint8_t> image = Bytes(BuildPe(folder, c.name, c.rc, c.wholeProgram));
   std::size_t blockAt = 0, blockSize = 0;
   if (const std::optional<VersionBlock> whole = platform::VersionBlockOfImage(image)) {
-    blockAt = static_cast<std::size_t>(std::search(image.begin(), image.end(), whole->begin(), whole->end()) - image.begin());
+    blockAt =
+        static_cast<std::size_t>(std::search(image.begin(), image.end(), whole->begin(), whole->end()) - image.begin());
     blockSize = whole->size();
   }
   const std::size_t headerEnd = std::min<std::size_t>(1024, image.size());

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
-#include "tests/common/ScopedEnv.h"
 #include "support/CalcWorkUnit.h"
 #include "support/SchemeRule.h"
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/TempFolder.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DBCtrls.h"
@@ -128,11 +128,11 @@ TEST_F(ApplicationWorkUnitTest, SchemeRecoloursEachKindOfItsTableAndLeavesTheRes
     bool doubleBuffered;
   };
   const std::vector<Expected> expected = {
-      {panel, SchemeColour, true},      {redPanel, clRed, true},         {box, SchemeColour, false},
-      {limeBox, clLime, false},         {navigator, SchemeColour, false}, {trackBar, SchemeColour, false},
-      {splitter, SplitterColour, false}, {statusBar, SchemeColour, true}, {edit, clWindow, true},
-      {memo, clBtnFace, true},          {pages, clBtnFace, true},        {calendar, clBtnFace, true},
-      {button, clBtnFace, false},       {label, SchemeColour, false},    {grid, clWindow, false},
+      {panel, SchemeColour, true},       {redPanel, clRed, true},          {box, SchemeColour, false},
+      {limeBox, clLime, false},          {navigator, SchemeColour, false}, {trackBar, SchemeColour, false},
+      {splitter, SplitterColour, false}, {statusBar, SchemeColour, true},  {edit, clWindow, true},
+      {memo, clBtnFace, true},           {pages, clBtnFace, true},         {calendar, clBtnFace, true},
+      {button, clBtnFace, false},        {label, SchemeColour, false},     {grid, clWindow, false},
   };
   for (const Expected& e : expected) {
     EXPECT_EQ(e.control->Color(), e.colour) << e.control->Name();
@@ -208,9 +208,9 @@ TEST_F(ApplicationWorkUnitTest, RestoreAppliesStoredColumnWidthsGridByGrid) {
   other->SetColCount(3);
   auto* after = Own<TStringGrid>(form.get(), "After");
   auto* unstored = Own<TStringGrid>(form.get(), "Unstored");
-  for (TCustomGrid* g : {static_cast<TCustomGrid*>(longer), static_cast<TCustomGrid*>(shorter),
-                         static_cast<TCustomGrid*>(odd), static_cast<TCustomGrid*>(after),
-                         static_cast<TCustomGrid*>(unstored)})
+  for (TCustomGrid* g :
+       {static_cast<TCustomGrid*>(longer), static_cast<TCustomGrid*>(shorter), static_cast<TCustomGrid*>(odd),
+        static_cast<TCustomGrid*>(after), static_cast<TCustomGrid*>(unstored)})
     g->SetColCount(4);
   StorePlacement(10, 20, 300, 400);
   {

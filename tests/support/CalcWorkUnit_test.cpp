@@ -24,10 +24,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
                          testing::Values(FieldCase{"64,120,80", 1, "64"}, FieldCase{"64,120,80", 2, "120"},
                                          FieldCase{"64,120,80", 3, "80"}, FieldCase{"64,120,80", 0, ""},
                                          FieldCase{"64,120,80", 4, ""}, FieldCase{"64,120,80", -1, ""},
-                                         FieldCase{" 64 ,\t120 , 80 ", 2, "120"},
-                                         FieldCase{"a,\"b,c\",d", 2, "b,c"}, FieldCase{"a,\"b,c\",d", 3, "d"},
-                                         FieldCase{"a,\"\",d", 2, ""}, FieldCase{"a,b\"\"c,d", 2, "bc"},
-                                         FieldCase{"", 1, ""}, FieldCase{",,", 2, ""},
+                                         FieldCase{" 64 ,\t120 , 80 ", 2, "120"}, FieldCase{"a,\"b,c\",d", 2, "b,c"},
+                                         FieldCase{"a,\"b,c\",d", 3, "d"}, FieldCase{"a,\"\",d", 2, ""},
+                                         FieldCase{"a,b\"\"c,d", 2, "bc"}, FieldCase{"", 1, ""}, FieldCase{",,", 2, ""},
                                          // An odd quote runs to the end, taking the wrapping comma.
                                          FieldCase{"a,\"b,c", 2, "b,c,"}));
 

@@ -97,9 +97,8 @@ TEST(ListSubfolders, EmptyFolderTextListsTheRoot) {
 TEST(ShellOpen, PassesALongFileNameAsOneArgument) {
   TempFolder bin, work;
   const std::string record = bin / "record";
-  WriteFile(bin / "xdg-open",
-            "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; pwd; } > \"" + record + ".tmp\" && mv \"" + record +
-                ".tmp\" \"" + record + "\"\n");
+  WriteFile(bin / "xdg-open", "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; pwd; } > \"" + record +
+                                  ".tmp\" && mv \"" + record + ".tmp\" \"" + record + "\"\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   std::optional<testing_support::ScopedEnv> path;
   path.emplace("PATH", bin.Path() + ":" + getenv("PATH"));

@@ -48,7 +48,8 @@ class DosCommandTest : public testing::Test {
 using Events = std::vector<std::string>;
 
 TEST_F(DosCommandTest, RaisesLinesThenTheEndOnTheMainThread) {
-  EXPECT_EQ(Run("sh -c \"echo one; echo two >&2; printf three\""), (Events{"0:one", "0:two", "1:three", "0:three", "end"}));
+  EXPECT_EQ(Run("sh -c \"echo one; echo two >&2; printf three\""),
+            (Events{"0:one", "0:two", "1:three", "0:three", "end"}));
 }
 
 TEST_F(DosCommandTest, ExitCodeIsSetBeforeTheEndEvent) {

@@ -125,7 +125,8 @@ TEST_F(StdControlsTest, MemoShowsAddedLinesSoonAndTypingComesAfterThem) {
   Show();
   memo->Lines().Add("one");
   memo->Lines().Add("two");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "one\ntwo\n"; }, 5000)) << edit->toPlainText().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "one\ntwo\n"; }, 5000))
+      << edit->toPlainText().toStdString();
   memo->Lines().Add("three");
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_X);

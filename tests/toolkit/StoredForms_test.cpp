@@ -11,9 +11,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // A control with one published property of each kind that stored forms handle.
 class TStoredProbe : public TCustomControl {

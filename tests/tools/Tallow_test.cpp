@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -55,27 +55,36 @@ TEST_F(TallowTree, PrintsTheTreeSortedWithIdsPerKind) {
             "        <DirectoryRef Id=\"TARGETDIR\">\n"
             "            <Directory Id=\"directory0\" Name=\"R&amp;D\">\n"
             "                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">\n"
-            "                    <File Id=\"file0\" Name=\".hidden\" Source=\"" + r + "/.hidden\" />\n"
-            "                    <File Id=\"file1\" Name=\"a &quot;q&quot; &lt;&apos;x&apos;&gt;.txt\" Source=\"" + r +
+            "                    <File Id=\"file0\" Name=\".hidden\" Source=\"" +
+                r +
+                "/.hidden\" />\n"
+                "                    <File Id=\"file1\" Name=\"a &quot;q&quot; &lt;&apos;x&apos;&gt;.txt\" Source=\"" +
+                r +
                 "/a &quot;q&quot; &lt;&apos;x&apos;&gt;.txt\" />\n"
-            "                    <File Id=\"file2\" Name=\"b.dll\" Source=\"" + r + "/b.dll\" />\n"
-            "                    <File Id=\"file3\" Name=\"link-to-file\" Source=\"" + r + "/link-to-file\" />\n"
-            "                </Component>\n"
-            "                <Directory Id=\"directory1\" Name=\"Alpha\">\n"
-            "                </Directory>\n"
-            "                <Directory Id=\"directory2\" Name=\"empty\">\n"
-            "                </Directory>\n"
-            "                <Directory Id=\"directory3\" Name=\"sub\">\n"
-            "                    <Directory Id=\"directory4\" Name=\"deeper\">\n"
-            "                        <Component Id=\"component1\" Guid=\"PUT-GUID-HERE\">\n"
-            "                            <File Id=\"file4\" Name=\"z.txt\" Source=\"" + r + "/sub/deeper/z.txt\" />\n"
-            "                        </Component>\n"
-            "                    </Directory>\n"
-            "                </Directory>\n"
-            "            </Directory>\n"
-            "        </DirectoryRef>\n"
-            "    </Fragment>\n"
-            "</Wix>\n");
+                "                    <File Id=\"file2\" Name=\"b.dll\" Source=\"" +
+                r +
+                "/b.dll\" />\n"
+                "                    <File Id=\"file3\" Name=\"link-to-file\" Source=\"" +
+                r +
+                "/link-to-file\" />\n"
+                "                </Component>\n"
+                "                <Directory Id=\"directory1\" Name=\"Alpha\">\n"
+                "                </Directory>\n"
+                "                <Directory Id=\"directory2\" Name=\"empty\">\n"
+                "                </Directory>\n"
+                "                <Directory Id=\"directory3\" Name=\"sub\">\n"
+                "                    <Directory Id=\"directory4\" Name=\"deeper\">\n"
+                "                        <Component Id=\"component1\" Guid=\"PUT-GUID-HERE\">\n"
+                "                            <File Id=\"file4\" Name=\"z.txt\" Source=\"" +
+                r +
+                "/sub/deeper/z.txt\" />\n"
+                "                        </Component>\n"
+                "                    </Directory>\n"
+                "                </Directory>\n"
+                "            </Directory>\n"
+                "        </DirectoryRef>\n"
+                "    </Fragment>\n"
+                "</Wix>\n");
 }
 
 TEST_F(TallowTree, RelativeFolderGivesAbsoluteSources) {
@@ -99,7 +108,8 @@ TEST_F(TallowTree, ErrorsGoToStandardErrorWithAFailingExit) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-nologo", "-d", "missing"}, "tallow: cannot read the folder \"" + tree.Path() + "/missing\": No such file or directory\n"},
+      {{"-nologo", "-d", "missing"},
+       "tallow: cannot read the folder \"" + tree.Path() + "/missing\": No such file or directory\n"},
       {{"-nologo", "-d", "R&D/b.dll"}, "tallow: cannot read the folder \"" + root + "/b.dll\": Not a directory\n"},
       {{"-nologo"}, "tallow: bad arguments\nusage: tallow [-nologo] -d DIR\n"},
       {{"-d"}, "tallow: bad arguments\nusage: tallow [-nologo] -d DIR\n"},

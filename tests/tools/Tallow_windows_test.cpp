@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/ProgramPath.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -67,23 +67,31 @@ TEST_F(WindowsTallow, PrintsTheTreeWithWindowsPaths) {
             "        <DirectoryRef Id=\"TARGETDIR\">\n"
             "            <Directory Id=\"directory0\" Name=\"R&amp;D Files\">\n"
             "                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">\n"
-            "                    <File Id=\"file0\" Name=\".dot\" Source=\"" + r + "\\.dot\" />\n"
-            "                    <File Id=\"file1\" Name=\"a b.txt\" Source=\"" + r + "\\a b.txt\" />\n"
-            "                    <File Id=\"file2\" Name=\"b.dll\" Source=\"" + r + "\\b.dll\" />\n"
-            "                </Component>\n"
-            "                <Directory Id=\"directory1\" Name=\"Alpha\">\n"
-            "                </Directory>\n"
-            "                <Directory Id=\"directory2\" Name=\"sub\">\n"
-            "                    <Directory Id=\"directory3\" Name=\"deeper\">\n"
-            "                        <Component Id=\"component1\" Guid=\"PUT-GUID-HERE\">\n"
-            "                            <File Id=\"file3\" Name=\"z.txt\" Source=\"" + r + "\\sub\\deeper\\z.txt\" />\n"
-            "                        </Component>\n"
-            "                    </Directory>\n"
-            "                </Directory>\n"
-            "            </Directory>\n"
-            "        </DirectoryRef>\n"
-            "    </Fragment>\n"
-            "</Wix>\n");
+            "                    <File Id=\"file0\" Name=\".dot\" Source=\"" +
+                r +
+                "\\.dot\" />\n"
+                "                    <File Id=\"file1\" Name=\"a b.txt\" Source=\"" +
+                r +
+                "\\a b.txt\" />\n"
+                "                    <File Id=\"file2\" Name=\"b.dll\" Source=\"" +
+                r +
+                "\\b.dll\" />\n"
+                "                </Component>\n"
+                "                <Directory Id=\"directory1\" Name=\"Alpha\">\n"
+                "                </Directory>\n"
+                "                <Directory Id=\"directory2\" Name=\"sub\">\n"
+                "                    <Directory Id=\"directory3\" Name=\"deeper\">\n"
+                "                        <Component Id=\"component1\" Guid=\"PUT-GUID-HERE\">\n"
+                "                            <File Id=\"file3\" Name=\"z.txt\" Source=\"" +
+                r +
+                "\\sub\\deeper\\z.txt\" />\n"
+                "                        </Component>\n"
+                "                    </Directory>\n"
+                "                </Directory>\n"
+                "            </Directory>\n"
+                "        </DirectoryRef>\n"
+                "    </Fragment>\n"
+                "</Wix>\n");
 }
 
 TEST_F(WindowsTallow, RelativeAndSlashedFoldersGiveAbsoluteSources) {
@@ -98,7 +106,7 @@ TEST_F(WindowsTallow, RelativeAndSlashedFoldersGiveAbsoluteSources) {
 
 TEST_F(WindowsTallow, ErrorsGoToStandardErrorWithAFailingExit) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-nologo", "-d", "missing"},
-                                              std::vector<std::string>{"-nologo", "-d", "R&D Files\\b.dll"}}) {
+                                               std::vector<std::string>{"-nologo", "-d", "R&D Files\\b.dll"}}) {
     std::vector<std::string> all{Tallow()};
     all.insert(all.end(), args.begin(), args.end());
     const ProgramResult result = RunCaptured(all, tree.Path());
