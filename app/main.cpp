@@ -72,11 +72,6 @@ bool IsExistingFile(const std::string& path) {
   return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-bool IsExistingFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
 // A control at its designed place; its alignment is set before it joins its parent, so
 // that a default alignment of its kind never lays it out.
 template <class T>

@@ -182,11 +182,6 @@ class ProgressLine {
   Clock::time_point shownAt_{};
 };
 
-bool IsFolder(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(path, ignored);
-}
-
 void EnterProjectFolder(const std::string& projectFile) {
   const std::string folder = ProjectWorkingFolder(projectFile);
   if (folder.empty())
@@ -228,7 +223,8 @@ TBatchOptions WithAbsolutePaths(const TBatchOptions& options) {
 
 // The source folder's first-level subfolders, as "Find Directories" lists them.
 std::vector<std::string> SourceSubfolders(const std::string& source) {
-  if (!IsFolder(source)) throw TBatchFailure{exSourceFolder, "the source folder \"" + source + "\" does not exist"};
+  if (!IsExistingFolder(source))
+    throw TBatchFailure{exSourceFolder, "the source folder \"" + source + "\" does not exist"};
   std::error_code unreadable;
   std::filesystem::directory_iterator(source, unreadable);
   if (unreadable)
@@ -327,7 +323,7 @@ class BatchHarvest {
         const std::string& folder = folders[next++];
         progress_.Folder(next, folders.size(), folder);
         latest = nullptr;
-        if (!IsFolder(folder)) continue;
+        if (!IsExistingFolder(folder)) continue;
         try {
           running_.push_back(std::make_unique<FolderJob>(PrepareFolder(run_, folder, options_), signal_));
           latest = running_.back().get();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/AsciiCase.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -24,24 +25,6 @@ constexpr std::size_t Align4(std::size_t offset) { return (offset + 3) & ~std::s
 
 std::uint16_t Word(std::span<const std::uint8_t> block, std::size_t at) {
   return static_cast<std::uint16_t>(block[at] | (block[at + 1] << 8));
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Reads UTF-16LE units from at up to a null or to end; sets at past the null. False when

@@ -145,10 +145,7 @@ std::string ProjectWorkingFolder(std::string_view projectFileText) {
 }
 
 std::string ProjectFolder(std::string_view projectFileText) {
-  std::string_view folder = FolderPartWithDelim(projectFileText);
-  while (!folder.empty() && IsTrimmed(folder.front())) folder.remove_prefix(1);
-  while (!folder.empty() && IsTrimmed(folder.back())) folder.remove_suffix(1);
-  std::string result(folder);
+  std::string result = Trimmed(FolderPartWithDelim(projectFileText));
   if (result.empty() || result.back() != PathDelim) result += PathDelim;
   return result;
 }
@@ -197,6 +194,11 @@ std::string HarvestCommand(std::string_view commandTemplate, std::string_view fo
   }
   command.append(literal + templateRun, '\\');
   return command;
+}
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
 }
 
 std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName) {

@@ -54,6 +54,9 @@ std::string FolderWholeName(std::string_view folder);
 // that only its blanks and the template's own quotes decide the arguments it makes.
 std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder);
 
+// True when the text names an existing folder (a relative one from the current folder).
+bool IsExistingFolder(const std::string& path);
+
 // ProjectFolder, the prefix, the base name and ".wxs".
 std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName);
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 // The escape of each byte; empty for a byte that stands as it is.
@@ -43,23 +45,7 @@ std::string XmlEscaped(std::string_view text) {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using platform::AppendUtf8;
 
 // The character of a reference's body ("amp", "#38", "#x26"), or false.
 bool ReferencedCharacter(std::string_view body, char32_t& c) {
