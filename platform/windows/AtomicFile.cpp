@@ -164,31 +164,6 @@ StagedFile::StagedFile(const std::string& target, FileAccess /*access*/)
   Throw("cannot create a temporary file beside \"" + target_ + "\"");
 }
 
-StagedFile::~StagedFile() {
-  if (!committed_) Discard();
-}
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)),
-      replaced_(std::move(other.replaced_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      file_(std::exchange(other.file_, -1)),
-      folderLock_(std::exchange(other.folderLock_, -1)),
-      committed_(std::exchange(other.committed_, true)) {}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    if (!committed_) Discard();
-    target_ = std::move(other.target_);
-    replaced_ = std::move(other.replaced_);
-    temporary_ = std::exchange(other.temporary_, {});
-    file_ = std::exchange(other.file_, -1);
-    folderLock_ = std::exchange(other.folderLock_, -1);
-    committed_ = std::exchange(other.committed_, true);
-  }
-  return *this;
-}
-
 void StagedFile::Write(std::string_view bytes) {
   if (file_ == -1) {
     ::SetLastError(ERROR_INVALID_HANDLE);

@@ -12,6 +12,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/windows/Text.h"
 #include "tests/common/TempFolder.h"
+#include "tests/platform/RecordingRunner.h"
 
 namespace {
 
@@ -22,43 +23,7 @@ using testing_support::TempFolder;
 
 constexpr int StoppedExitCode = static_cast<int>(0xC000013A);
 
-// A runner whose events are recorded as "0:text", "1:text", "end" and "error:text".
-class Runner {
- public:
-  explicit Runner(ConsoleRunner::Settings settings = {})
-      : settings_(settings),
-        runner_(std::make_unique<ConsoleRunner>(
-            queue_.Dispatcher(),
-            ConsoleRunner::Events{[this](const std::string& line, int type) {
-                                    events.push_back(std::to_string(type) + ":" + line);
-                                    if (onLine) onLine(line, type);
-                                  },
-                                  [this](const platform::ExitStatus& status) {
-                                    events.push_back("end");
-                                    lastStatus = status;
-                                  },
-                                  [this](const std::string& message) { events.push_back("error:" + message); }})) {}
-
-  std::vector<std::string> Run(const std::string& command) {
-    const std::size_t before = events.size();
-    runner_->Start(command, settings_);
-    EXPECT_TRUE(WaitFor([&] { return events.size() > before && Ended(); })) << "no end event";
-    return events;
-  }
-  bool WaitFor(const std::function<bool()>& done) { return queue_.RunUntil(done, 20s); }
-  bool Ended() const { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }
-  ConsoleRunner& Get() { return *runner_; }
-  void Destroy() { runner_.reset(); }
-
-  std::vector<std::string> events;
-  platform::ExitStatus lastStatus{-1, -1};
-  std::function<void(const std::string&, int)> onLine;
-
- private:
-  ConsoleRunner::Settings settings_;
-  platform::TaskQueue queue_;
-  std::unique_ptr<ConsoleRunner> runner_;
-};
+using testing_support::Runner;
 
 using Events = std::vector<std::string>;
 
