@@ -96,16 +96,6 @@ class HarvestProgressTest : public WindowTest {
     chmod(path.c_str(), 0755);
     return path;
   }
-  void SetFolders(const std::vector<std::string>& list) {
-    QWidget* memo = window->DirPath->Widget();
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(memo, Qt::Key_Delete);
-    for (const std::string& folder : list) {
-      QTest::keyClicks(memo, QString::fromStdString(folder));
-      QTest::keyClick(memo, Qt::Key_Return);
-    }
-  }
   // Clicks "Quarnel Tallow"; the run happens within the click, while the watcher looks at
   // the window every 20 ms.
   void Harvest(const std::function<void()>& watcher) {

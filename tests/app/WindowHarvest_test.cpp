@@ -70,16 +70,6 @@ class HarvestRunTest : public WindowTest {
     Type(w.EditRipBasePath, project + "/Src");
     return w;
   }
-  void SetFolders(const std::vector<std::string>& folders) {
-    QWidget* memo = window->DirPath->Widget();
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(memo, Qt::Key_Delete);
-    for (const std::string& folder : folders) {
-      QTest::keyClicks(memo, QString::fromStdString(folder));
-      QTest::keyClick(memo, Qt::Key_Return);
-    }
-  }
   // Clicks "Quarnel Tallow"; the run (and its messages) happen within the click.
   void Harvest() {
     dialogs.clear();

@@ -57,6 +57,18 @@ class WindowTest : public testing::Test {
     Start();
   }
 
+  // Types the folders into the folder list, one a line, in place of what it held.
+  void SetFolders(const std::vector<std::string>& folders) {
+    QWidget* memo = window->DirPath->Widget();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    for (const std::string& folder : folders) {
+      QTest::keyClicks(memo, QString::fromStdString(folder));
+      QTest::keyClick(memo, Qt::Key_Return);
+    }
+  }
+
   // Clicks through the menu bar: the bar's entry, then the items of the submenus.
   void ChooseMenu(const std::vector<std::string>& captions) {
     QWidget* container = window->MenuBar();
