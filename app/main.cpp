@@ -8,9 +8,9 @@
 #include <thread>
 #include <utility>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/GuidEx.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/GuidEx.h"
+#include "harvest/TallowLine.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Paths.h"
 #include "platform/ShellOpen.h"

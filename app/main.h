@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/RunStatus.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/RunStatus.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/DosCommand.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 
 struct TBatchOptions {
   bool help = false;

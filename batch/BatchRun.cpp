@@ -15,10 +15,10 @@
 #include <system_error>
 #include <thread>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/GuidEx.h"
-#include "app/harvest/StatableText.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/GuidEx.h"
+#include "harvest/StatableText.h"
+#include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/ConsoleRunner.h"

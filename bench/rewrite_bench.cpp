@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest/GuidEx.h"
-#include "app/harvest/TallowLine.h"
-#include "app/harvest/Xml.h"
+#include "harvest/GuidEx.h"
+#include "harvest/TallowLine.h"
+#include "harvest/Xml.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/FragmentStream.h"
-#include "app/harvest/GuidEx.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/FragmentStream.h"
+#include "harvest/GuidEx.h"
+#include "harvest/TallowLine.h"
 
 namespace {
 

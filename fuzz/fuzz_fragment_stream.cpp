@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/harvest/FragmentCheck.h"
-#include "app/harvest/FragmentStream.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/FragmentCheck.h"
+#include "harvest/FragmentStream.h"
+#include "harvest/TallowLine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/TallowLine.h"
-#include "app/harvest/Xml.h"
+#include "harvest/Fragment.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/TallowLine.h"
+#include "harvest/Xml.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 

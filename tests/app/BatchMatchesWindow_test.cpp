@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/RunCaptured.h"

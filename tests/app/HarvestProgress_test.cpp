@@ -14,8 +14,8 @@
 #include <regex>
 #include <set>
 
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/RunStatus.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/RunStatus.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/WixSupport.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/WixSupport.h"
 

@@ -14,7 +14,7 @@
 #include <regex>
 #include <set>
 
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 #include "platform/RegistryStore.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"

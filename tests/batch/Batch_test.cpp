@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/TempFolder.h"

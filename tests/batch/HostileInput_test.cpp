@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "app/harvest/StatableText.h"
+#include "harvest/StatableText.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/TempFolder.h"

@@ -1,7 +1,7 @@
 // The stream from harvester lines to fragment lines: GUIDs kept by install path, files and
 // components left out, the ComponentGroup, the paths for a check, over tallow's one element
 // per line and over harvesters that print otherwise.
-#include "app/harvest/FragmentStream.h"
+#include "harvest/FragmentStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/FragmentCheck.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/FragmentCheck.h"
+#include "harvest/TallowLine.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WixSupport.h"

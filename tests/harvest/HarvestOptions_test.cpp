@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/GuidEx.h"
-#include "app/harvest/HarvestRun.h"
+#include "harvest/Fragment.h"
+#include "harvest/GuidEx.h"
+#include "harvest/HarvestRun.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WixSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

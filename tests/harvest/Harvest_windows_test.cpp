@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "tests/common/TempFolder.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/StatableText.h"
-#include "app/harvest/Xml.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/StatableText.h"
+#include "harvest/Xml.h"
 #include "platform/ConsoleRunner.h"
 #include "support/CalcWorkUnit.h"
 

@@ -1,4 +1,4 @@
-#include "app/harvest/RunStatus.h"
+#include "harvest/RunStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/harvest/TallowLine.h"
+#include "harvest/TallowLine.h"
 
 #include <gtest/gtest.h>
 

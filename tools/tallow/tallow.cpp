@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/harvest/Xml.h"
+#include "harvest/Xml.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
 #include "platform/FolderSearch.h"

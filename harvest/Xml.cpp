@@ -1,4 +1,4 @@
-#include "app/harvest/Xml.h"
+#include "harvest/Xml.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/harvest/GuidEx.h"
+#include "harvest/GuidEx.h"
 
 #include <cstdint>
 

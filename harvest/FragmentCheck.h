@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest/FragmentStream.h"
+#include "harvest/FragmentStream.h"
 
 struct TFragmentCheck {
   enum class TOutcome {

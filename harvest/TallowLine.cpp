@@ -1,11 +1,11 @@
-#include "app/harvest/TallowLine.h"
+#include "harvest/TallowLine.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "app/harvest/HarvestRun.h"
-#include "app/harvest/Xml.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/Xml.h"
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"

@@ -1,4 +1,4 @@
-#include "app/harvest/StatableText.h"
+#include "harvest/StatableText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/harvest/Fragment.h"
+#include "harvest/Fragment.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/StatableText.h"
-#include "app/harvest/Xml.h"
+#include "harvest/Fragment.h"
+#include "harvest/StatableText.h"
+#include "harvest/Xml.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 

@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/harvest/Markup.h"
+#include "harvest/Markup.h"
 
 // One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
 using TLineRewrite = std::function<std::string(std::string_view)>;

@@ -1,4 +1,4 @@
-#include "app/harvest/Markup.h"
+#include "harvest/Markup.h"
 
 #include <cstdint>
 

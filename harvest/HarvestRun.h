@@ -16,10 +16,10 @@
 
 #include <optional>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/FragmentCheck.h"
-#include "app/harvest/FragmentStream.h"
-#include "app/harvest/TallowLine.h"
+#include "harvest/Fragment.h"
+#include "harvest/FragmentCheck.h"
+#include "harvest/FragmentStream.h"
+#include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
 

@@ -1,4 +1,4 @@
-#include "app/harvest/FragmentStream.h"
+#include "harvest/FragmentStream.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/harvest/Fragment.h"
-#include "app/harvest/Xml.h"
+#include "harvest/Fragment.h"
+#include "harvest/Xml.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/harvest/FragmentCheck.h"
+#include "harvest/FragmentCheck.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "app/harvest/Markup.h"
+#include "harvest/Markup.h"
 #include "support/CalcWorkUnit.h"
 
 namespace {

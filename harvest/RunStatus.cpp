@@ -1,6 +1,6 @@
-#include "app/harvest/RunStatus.h"
+#include "harvest/RunStatus.h"
 
-#include "app/harvest/HarvestRun.h"
+#include "harvest/HarvestRun.h"
 #include "platform/Paths.h"
 
 namespace {
