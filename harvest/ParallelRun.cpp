@@ -1,0 +1,244 @@
+#include "harvest/ParallelRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "harvest/GuidEx.h"
+#include "harvest/StatableText.h"
+#include "platform/AtomicFile.h"
+#include "platform/ConsoleRunner.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds ProgressPeriod{100};
+
+// How many lines of a failed harvester's output the failure's message shows.
+constexpr std::size_t FailureLinesShown = 5;
+
+}  // namespace
+
+std::string HarvestFailureText(const THarvestFailure& failure) {
+  std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
+  switch (failure.Kind) {
+    case THarvestFailure::fkEnded:
+      text += "the harvester ended with " + failure.How;
+      break;
+    case THarvestFailure::fkNoWix:
+    case THarvestFailure::fkLongLine:
+      text += "the harvester " + failure.How;
+      break;
+    case THarvestFailure::fkName:
+      text += failure.How;
+      break;
+  }
+  text += "; no file was changed.";
+  if (failure.NeedsQuotes) text += " Put double quotes around \"[each_above_path]\" in --template.";
+  if (failure.Output.empty()) return text + " It printed nothing.";
+  text += " It printed:";
+  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i)
+    text += "\n  " + PrintableText(failure.Output[i]);
+  return text;
+}
+
+// One prepared folder harvested on a thread of its own: its harvester runs through a
+// console runner whose complete lines come to this thread in batches, and each line goes
+// into the folder. Destroying the job ends a harvester still running and waits for the
+// thread.
+class TParallelRun::Job {
+ public:
+  Job(std::unique_ptr<THarvestFolder> folder, TParallelRun& run)
+      : folder_(std::move(folder)), run_(run), thread_([this] { Run(); }) {}
+  ~Job() {
+    Stop();
+    thread_.join();
+  }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  bool Done() const { return done_; }
+  std::size_t Lines() const { return lines_; }
+  THarvestFolder& Folder() { return *folder_; }
+  // Once done: throws what stopped the folder's harvest, if anything did.
+  void Rethrow() const {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void Run() {
+    try {
+      Harvest();
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    {
+      std::lock_guard lock(run_.mutex_);
+      done_ = true;
+    }
+    run_.ended_.notify_all();
+  }
+
+  void Harvest() {
+    platform::TaskQueue queue;  // outlives the runner, whose reader posts into it
+    bool finished = false;
+    platform::ExitStatus status;
+    std::string startError;
+    const TGuidTextSource guids = NewGuidText;
+    platform::ConsoleRunner::Events events;
+    events.OnLines = [&](const platform::OutputBatch& batch) {
+      for (std::size_t i = 0; i < batch.Count(); ++i) folder_->Line(batch.Line(i), guids);
+      lines_ = folder_->LineCount();
+    };
+    events.OnTerminated = [&](const platform::ExitStatus& ended) {
+      finished = true;
+      status = ended;
+    };
+    events.OnStartError = [&](const std::string& message) {
+      finished = true;
+      startError = message;
+    };
+    platform::ConsoleRunner runner(queue.Dispatcher(), std::move(events));
+    runner.Start(folder_->Command(), {});
+    {
+      std::lock_guard lock(mutex_);
+      runner_ = &runner;
+      if (stopped_) runner.Stop();
+    }
+    struct Unpublish {
+      Job& job;
+      ~Unpublish() {
+        std::lock_guard lock(job.mutex_);
+        job.runner_ = nullptr;
+      }
+    } unpublish{*this};
+    queue.RunUntil([&] { return finished; });
+    if (!startError.empty()) throw EHarvestFailed("cannot start the harvester: " + startError);
+    folder_->End(status, guids);
+  }
+
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (runner_) runner_->Stop();
+  }
+
+  std::unique_ptr<THarvestFolder> folder_;
+  TParallelRun& run_;
+  std::atomic<bool> done_{false};
+  std::atomic<std::size_t> lines_{0};
+  std::exception_ptr error_;
+  std::mutex mutex_;  // guards runner_ and stopped_
+  platform::ConsoleRunner* runner_ = nullptr;
+  bool stopped_ = false;
+  std::thread thread_;  // last: it starts once everything above is in place
+};
+
+TParallelRun::TParallelRun(TParallelRunOptions options, Events events)
+    : options_(std::move(options)),
+      events_(std::move(events)),
+      run_(componentRefs_, options_.Check ? THarvestRun::TWrite::kCheck : THarvestRun::TWrite::kStaged) {
+  run_.Start(options_.IncludeUi, options_.Harvest);
+}
+
+TParallelRun::~TParallelRun() = default;
+
+void TParallelRun::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  ended_.notify_all();
+}
+
+bool TParallelRun::Stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+void TParallelRun::ThrowIfStopped() const {
+  if (Stopped()) throw ERunStopped();
+}
+
+void TParallelRun::Run(const std::vector<std::string>& folders) {
+  try {
+    // What a run that was killed left staged beside the project (never a live run's); a
+    // check leaves the folder as it is.
+    if (!options_.Check) platform::RemoveStagingLeftovers(ProjectFolder(options_.ProjectFile));
+    Harvest(folders);
+    // Every folder is harvested: the fragments go into place.
+    ThrowIfStopped();
+    if (!options_.Check) run_.Commit();
+  } catch (...) {
+    // The jobs' destruction ends their harvesters; the staged fragments are removed.
+    running_.clear();
+    run_.Discard();
+    throw;
+  }
+}
+
+void TParallelRun::Harvest(const std::vector<std::string>& folders) {
+  const std::size_t jobs = std::max<std::size_t>(1, options_.Jobs);
+  std::exception_ptr unprepared;  // a folder that could not be prepared, after those under way
+  std::size_t next = 0;
+  const Job* latest = nullptr;  // the job of the folder taken last
+  progress_ = {};
+  progress_.Count = folders.size();
+  for (;;) {
+    while (!unprepared && running_.size() < jobs && next < folders.size()) {
+      ThrowIfStopped();
+      const std::string& folder = folders[next++];
+      latest = nullptr;
+      progress_.Taken = next;
+      progress_.Folder = folder;
+      progress_.FolderLines = 0;
+      Report(latest);
+      if (IsExistingFolder(folder)) {
+        try {
+          running_.push_back(std::make_unique<Job>(
+              run_.Prepare(folder, options_.ProjectFile, options_.Prefix, options_.CommandTemplate), *this));
+          latest = running_.back().get();
+          Report(latest);
+        } catch (...) {
+          unprepared = std::current_exception();
+        }
+      }
+    }
+    if (running_.empty()) break;
+    Job& first = *running_.front();
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      const bool done = ended_.wait_for(lock, ProgressPeriod, [&] { return first.Done() || stopped_; });
+      lock.unlock();
+      ThrowIfStopped();
+      Report(latest);
+      if (done) break;
+    }
+    const std::unique_ptr<Job> job = std::move(running_.front());
+    running_.pop_front();
+    if (latest == job.get()) latest = nullptr;
+    Complete(*job);
+    doneLines_ += job->Lines();
+    ++progress_.Done;
+    Report(latest);
+  }
+  if (unprepared) std::rethrow_exception(unprepared);
+}
+
+void TParallelRun::Complete(Job& job) {
+  job.Rethrow();
+  if (!run_.Complete(job.Folder())) throw EHarvestFailed(HarvestFailureText(run_.Failures().back()));
+}
+
+void TParallelRun::Report(const Job* latest) {
+  if (!events_.OnProgress) return;
+  if (latest) progress_.FolderLines = latest->Lines();
+  progress_.UnderWay = running_.size();
+  progress_.Lines = doneLines_;
+  for (const std::unique_ptr<Job>& job : running_) progress_.Lines += job->Lines();
+  if (!events_.Post) return events_.OnProgress(progress_);
+  events_.Post([onProgress = events_.OnProgress, progress = progress_] { onProgress(progress); });
+}

@@ -1,0 +1,109 @@
+#pragma once
+// A harvest run over a list of folders, several harvested at once, each on a thread of its
+// own, everything the run decides taken in the order of the list, so that what it writes
+// and reports is what a run of one folder after another gives. The batch program drives
+// it, and so can the window: progress goes to a thread of the caller's choosing, and any
+// thread can stop it.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harvest/HarvestRun.h"
+
+struct TParallelRunOptions {
+  std::string ProjectFile;  // the project file text
+  std::string Prefix{DefaultFragmentPrefix};
+  std::string CommandTemplate{QuotedTallowTemplate};
+  bool IncludeUi = false;
+  bool Check = false;    // compare the fragments with the files in place; write nothing
+  std::size_t Jobs = 1;  // folders harvested at once (0 counts as 1)
+  THarvestOptions Harvest;
+};
+
+// Where a run stands.
+struct TParallelProgress {
+  std::size_t Count = 0;        // folders in the list
+  std::size_t Taken = 0;        // folders of the list taken so far (started, or passed over as missing)
+  std::size_t Done = 0;         // folders completed
+  std::size_t UnderWay = 0;     // folders being harvested now
+  std::string Folder;           // the folder taken last
+  std::size_t FolderLines = 0;  // the lines its harvester has printed so far (0 for a missing folder)
+  std::size_t Lines = 0;        // the lines every harvester of the run has printed so far
+};
+
+// A folder's harvester could not be started or failed: the run stops, nothing changed.
+class EHarvestFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The run was stopped (TParallelRun::Stop) before its fragments went into place: the
+// harvesters under way were ended and nothing changed.
+class ERunStopped : public std::runtime_error {
+ public:
+  ERunStopped() : std::runtime_error("the harvest was stopped") {}
+};
+
+class TParallelRun {
+ public:
+  using TPost = std::function<void(std::function<void()>)>;
+  struct Events {
+    // Called when a folder is taken and when it starts, when one is done, and about every
+    // 100 ms between.
+    std::function<void(const TParallelProgress&)> OnProgress;
+    // Runs each call of OnProgress on the thread of the caller's choosing; empty: on the
+    // thread that runs Run.
+    TPost Post;
+  };
+
+  explicit TParallelRun(TParallelRunOptions options, Events events = {});
+  ~TParallelRun();
+  TParallelRun(const TParallelRun&) = delete;
+  TParallelRun& operator=(const TParallelRun&) = delete;
+
+  // Harvests every folder of the list (a missing folder is passed over), then puts the
+  // fragments into place (a check writes nothing; its results are in Harvest().Checks()).
+  // The first failure in the order of the list stops the run as it would stop a run of
+  // one folder after another: folders after it are not started, those under way are
+  // ended, and nothing beside the project changes. Before anything is harvested, what a
+  // killed run left staged beside the project is removed (not by a check). A stop that
+  // comes once the renames have begun lets them finish. Throws EFragmentClash,
+  // EProtectedFile, EEmptyCommand, EFragmentWrite, EHarvestFailed or ERunStopped. Run once.
+  void Run(const std::vector<std::string>& folders);
+
+  // From any thread: ends the run as soon as it can (Run throws ERunStopped).
+  void Stop();
+  bool Stopped() const;
+
+  // After Run: the summary, the failures, the counts and the checks.
+  const THarvestRun& Harvest() const { return run_; }
+  const std::vector<std::string>& ComponentRefs() const { return componentRefs_; }
+
+ private:
+  class Job;
+  void Harvest(const std::vector<std::string>& folders);
+  void Complete(Job& job);
+  void ThrowIfStopped() const;
+  void Report(const Job* latest);
+
+  const TParallelRunOptions options_;
+  const Events events_;
+  std::vector<std::string> componentRefs_;
+  THarvestRun run_;  // staged fragments are removed unless Run commits them
+  mutable std::mutex mutex_;
+  std::condition_variable ended_;  // a job has ended, or the run was stopped
+  bool stopped_ = false;
+  std::deque<std::unique_ptr<Job>> running_;  // in the order of the list; ended first when the run stops
+  TParallelProgress progress_;
+  std::size_t doneLines_ = 0;  // the lines of the folders completed
+};
+
+// The message of a failed folder: where and how it failed, "no file was changed", the
+// quoting hint when needed, and the first lines the harvester printed.
+std::string HarvestFailureText(const THarvestFailure& failure);
