@@ -1,193 +1,31 @@
 #pragma once
-// The pieces of a harvest run that need no window: the paths and the command of one
-// folder, the candle and light command lines, the summary and the completion message,
-// and the check that no two folders of a run write the same fragment file.
-//
-// "Project file text" is the project file path as the user typed it (EditWXSPathFile,
-// or quarnel's --project). Paths split at the platform's delimiters (platform/Paths.h).
+// One harvest run over a list of folders: their sequence, the claims that keep them apart,
+// each folder's harvest, and the commit of the staged fragments.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <optional>
-
+#include "harvest/Claims.h"
+#include "harvest/Failure.h"
 #include "harvest/Fragment.h"
 #include "harvest/FragmentCheck.h"
 #include "harvest/FragmentStream.h"
+#include "harvest/Ids.h"
+#include "harvest/Names.h"
+#include "harvest/Summary.h"
 #include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
 
-inline constexpr std::string_view DefaultTallowTemplate =
-    "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
-// The batch program's default: the folder passed as one argument, blanks and all.
-inline constexpr std::string_view QuotedTallowTemplate = "tallow.exe -nologo -d \"[each_above_path]\"";
-inline constexpr std::string_view FolderPlaceholder = "[each_above_path]";
-inline constexpr std::string_view DefaultFragmentPrefix = "fragment_";
-
-// The folder that "Find Directories" makes current: the project file text up to its last
-// delimiter, without that delimiter unless it is the first character or follows a drive
-// delimiter or another path delimiter ("/a/b/p.wxs" gives "/a/b", "/p.wxs" gives "/",
-// "p.wxs" gives "").
-std::string ProjectWorkingFolder(std::string_view projectFileText);
-
-// The project folder of the rewriting and of the fragment files: the text up to and
-// including its last delimiter, trimmed of characters 0 to 32, ending in a path delimiter
-// (an empty text gives the lone delimiter).
-std::string ProjectFolder(std::string_view projectFileText);
-
-// The part of a folder path after its last delimiter, without its extension ("Foo.Bar"
-// gives "Foo"; a path ending in a delimiter gives "").
-std::string FolderBaseName(std::string_view folder);
-// The whole part after the last delimiter, dots included ("libglib2.0-bin").
-std::string FolderWholeName(std::string_view folder);
-
-// The template cut just before its first ">" (unless that ">" is its first character),
-// then with every "[each_above_path]" replaced by the folder. The folder is put in so that
-// SplitCommandLine gives it back as it stands: a double quote as \" with the backslashes
-// before it doubled, and backslashes that would come to stand before a quote doubled, so
-// that only its blanks and the template's own quotes decide the arguments it makes.
-std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder);
-
-// True when the text names an existing folder (a relative one from the current folder).
-bool IsExistingFolder(const std::string& path);
-
-// ProjectFolder, the prefix, the base name and ".wxs".
-std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName);
-
-// The candle and light command lines, grown by one file name per saved fragment. A file
-// name holding a blank or one of &()[]{}^=;!'+,`~ stands in double quotes.
-struct THarvestCommands {
-  std::string CandleCommand;
-  std::string LightCommand;
-
-  // The fixed starts, with the UI files when includeUi.
-  void Start(bool includeUi);
-  // Adds a saved fragment's file name to both lines (as .wixobj to the light line).
-  void AddFragment(std::string_view fragmentPath);
-};
-
-// The summary that replaces the output after a run: the ComponentRef lines, then the
-// candle and light batch for the project.
-std::vector<std::string> SummaryLines(const std::vector<std::string>& componentRefs, const THarvestCommands& commands,
-                                      std::string_view projectFileText);
-
-// The text of the completion message (lines separated by CR LF).
-std::string CompletionMessage(std::size_t componentCount, bool keptGuids = false);
-
-// The Id of a folder's ComponentGroup: the fragment prefix and the id-safe base name, made
-// id-safe as a whole (a prefix that is a legal start of an id stays as it is) and no longer
-// than MaxIdLength (ShortId).
-std::string ComponentGroupId(std::string_view prefix, std::string_view baseName);
-
-// What a run does beyond the harvest of the Part: both front ends offer all but the exclusions.
+// What a run does beyond the plain harvest: both front ends offer all but the exclusions.
 struct THarvestOptions {
   bool WholeNames = false;              // fragments and ids named by the whole folder names
   bool KeepGuids = false;               // components found before keep their GUIDs
   bool ComponentGroups = false;         // each fragment gets a ComponentGroup; the summary lists those
   std::vector<std::string> Exclusions;  // files left out (TExcludePatterns)
-};
-
-// Two folders of one run would write the same fragment file, or give their ids the same
-// prefix.
-class EFragmentClash : public std::runtime_error {
- public:
-  explicit EFragmentClash(const std::string& message, bool wholeNamesSeparate = false)
-      : std::runtime_error(message), wholeNamesSeparate_(wholeNamesSeparate) {}
-  // The fragment file is shared only because the names lose their extensions: with whole
-  // folder names each folder gets its own. The front end says how to turn them on.
-  bool WholeNamesSeparate() const { return wholeNamesSeparate_; }
-
- private:
-  bool wholeNamesSeparate_;
-};
-
-// The fragment files and id prefixes claimed so far in one run.
-class TFragmentClaims {
- public:
-  // Records that folder is harvested into fragmentPath. Throws EFragmentClash, naming the
-  // file and both folders, when an earlier folder of the run claimed the same file (the
-  // same text, or another name of the same existing file).
-  void Claim(const std::string& fragmentPath, const std::string& folder);
-  // The same, and the folder's ids begin with idPrefix: throws EFragmentClash, naming both
-  // folders and the prefix, when an earlier folder's ids began with it too. wholeNames:
-  // the fragment files are named by whole folder names already.
-  void Claim(const std::string& fragmentPath, const std::string& folder, const std::string& idPrefix, bool wholeNames);
-  void Clear() { claims_.clear(); }
-
- private:
-  struct Claimed {
-    std::string path;
-    std::string folder;
-    std::optional<std::string> idPrefix;
-  };
-  void ClaimFor(const std::string& fragmentPath, const std::string& folder, const std::optional<std::string>& idPrefix,
-                bool wholeNames);
-  std::vector<Claimed> claims_;
-};
-
-// A fragment path that names a file the harvest must never replace: the project file
-// itself, UI.wxs beside it while the UI files are included, or a file holding a <Product>.
-class EProtectedFile : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The command built for a folder is empty (or blank).
-class EEmptyCommand : public std::runtime_error {
- public:
-  EEmptyCommand();
-};
-
-// True when the template puts "[each_above_path]" inside double quotes, so that a folder
-// with blanks reaches the harvester as one argument.
-bool TemplateQuotesFolder(std::string_view commandTemplate);
-
-// A folder whose harvest failed: no fragment was written for it.
-struct THarvestFailure {
-  enum TKind {
-    fkEnded,     // the harvester exited with another code than 0, or was ended by a signal
-    fkNoWix,     // it printed no <Wix> element
-    fkName,      // it printed a name that a fragment cannot state
-    fkLongLine,  // it printed a line that the runner cut (MaxOutputLineLength)
-  };
-  std::string Folder;
-  TKind Kind = fkEnded;
-  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element", "printed a line of
-  // 1048576 bytes or more, cut there", or for a name
-  // "the name \"/src/a\x01b\" is not valid UTF-8 or holds a control character, which a
-  // fragment cannot state" or
-  // "the name \"/src/a|b\" holds ..." (the path with its non-printable bytes escaped).
-  std::string How;
-  std::vector<std::string> Output;  // the first lines the harvester printed, as printed (each cut at 1000 bytes)
-  bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
-};
-
-// What a folder's harvester printed, as far as the folder's failure depends on it: whether
-// a <Wix> element began, the first lines (FailureOutputLines, each cut at 1000 bytes), the
-// first name that a fragment cannot state, with the path it stands for, and whether a line
-// was as long as the runner's longest (MaxOutputLineLength), and so cut.
-class THarvestOutput {
- public:
-  void Begin(const std::string& folder);
-  void Observe(std::string_view line);
-  // How the folder fails, its harvester having ended so (the first lines move into the
-  // failure); none when it succeeded.
-  std::optional<THarvestFailure> FailureFor(const platform::ExitStatus& status, const std::string& commandTemplate);
-
- private:
-  void NoteUnstatable(std::string_view line, std::string_view why);
-
-  std::string folder_;
-  bool sawWix_ = false, longLine_ = false;
-  std::vector<std::string> output_;
-  std::vector<std::string> directories_;  // the names of the <Directory> elements open now
-  std::string unstatable_;                // how the first line a fragment cannot state fails
 };
 
 class THarvestFolder;
@@ -308,10 +146,6 @@ class THarvestRun {
   std::unique_ptr<TFragmentStream> stream_;
 };
 
-// A line as it may stand inside an XML comment: every "--" written "- -", and a blank
-// after a last "-".
-std::string CommentSafe(std::string_view line);
-
 // One folder of a run, harvested on a thread of its own (THarvestRun::Prepare): each line
 // goes through the folder's stream (with the run's options) and is rewritten for the
 // folder, and its fragment lines go, encoded, into the fragment staged beside its file,
@@ -358,10 +192,3 @@ class THarvestFolder {
   std::string checkBytes_;        // the fragment a check compares
   std::optional<TFragmentCheck> check_;
 };
-
-// How many output lines of a failed folder the summary keeps.
-inline constexpr std::size_t FailureOutputLines = 20;
-
-// The lines the completion message adds for the failed folders: one per folder (its path,
-// how the harvester ended, the first line it printed), then the quoting hint when needed.
-std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures);

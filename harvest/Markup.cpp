@@ -128,6 +128,15 @@ std::string_view TagAttribute(std::string_view tag, std::string_view name, bool&
   return {};
 }
 
+bool HoldsTag(std::string_view text, std::string_view opening, bool atEndCounts) {
+  for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1)) {
+    const std::size_t after = at + opening.size();
+    if (after == text.size() ? atEndCounts : IsBlank(text[after]) || text[after] == '>' || text[after] == '/')
+      return true;
+  }
+  return false;
+}
+
 void AppendFoldedName(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const char b = text[i];

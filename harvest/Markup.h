@@ -46,6 +46,10 @@ class TMarkupScanner {
 // tag has no such attribute.
 std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found);
 
+// True when the text holds the tag that opening begins ("<Name" or "</Name") followed by a
+// blank, ">" or "/"; at the very end of the text when atEndCounts.
+bool HoldsTag(std::string_view text, std::string_view opening, bool atEndCounts);
+
 // Appends the UTF-8 text with its letters in upper case as Windows compares file names:
 // ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters unchanged.
 void AppendFoldedName(std::string& out, std::string_view text);

@@ -1,6 +1,6 @@
 #include "harvest/RunStatus.h"
 
-#include "harvest/HarvestRun.h"
+#include "harvest/Xml.h"
 #include "platform/Paths.h"
 
 namespace {

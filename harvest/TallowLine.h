@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "harvest/Ids.h"
+
 // Gives a new GUID text at each call: NewGuidText in the programs, a known sequence in tests.
 using TGuidTextSource = std::function<std::string()>;
 
@@ -27,25 +29,3 @@ std::string RewriteTallowLine(std::string_view line, std::string_view projectFil
 // The same rewriting done on the text in place, without copying the line.
 void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileText, std::string_view baseName,
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs);
-
-// The name as it may begin an id: each character other than an ASCII letter, digit,
-// underscore or dot becomes "_" (a UTF-8 sequence counts as one character), and "_" goes
-// first unless the result begins with a letter or "_". A legal name, and "", stay as they are.
-std::string IdSafeName(std::string_view name);
-
-// What the ids of a folder begin with: IdSafeName(baseName) and "_".
-std::string IdPrefix(std::string_view baseName);
-
-// IdSafeName with the dots made "_" as well: "libglib2.0-bin" gives "libglib2_0_bin".
-std::string IdSafeWholeName(std::string_view name);
-
-// The longest key (Directory, Component, File id) that Windows Installer accepts.
-inline constexpr std::size_t MaxIdLength = 72;
-
-// An id of at most MaxIdLength characters, the same for the same id: a longer one keeps its
-// start (never cut inside a UTF-8 sequence or an entity) and ends in "_" and 16 hexadecimal
-// digits of a 64-bit hash of the whole id; a shorter one stays as it is.
-std::string ShortId(std::string_view id);
-
-// Shortens, in place, the value of every Id attribute (` Id="..."`) longer than MaxIdLength.
-void ShortenLongIds(std::string& text);

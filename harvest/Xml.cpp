@@ -99,3 +99,10 @@ std::string XmlUnescaped(std::string_view text) {
   out.append(text.substr(from));
   return out;
 }
+
+std::string CommentSafe(std::string_view line) {
+  std::string text(line);
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) text.replace(at, 2, "- -");
+  if (!text.empty() && text.back() == '-') text += ' ';
+  return text;
+}

@@ -14,3 +14,7 @@ std::string XmlEscaped(std::string_view text);
 // character references replaced by what they stand for (as UTF-8), "$$" by "$"; anything
 // else as it stands.
 std::string XmlUnescaped(std::string_view text);
+
+// A line as it may stand inside an XML comment: every "--" written "- -", and a blank
+// after a last "-".
+std::string CommentSafe(std::string_view line);

@@ -1,0 +1,58 @@
+#pragma once
+// What keeps the folders of a run from overwriting what they must not: another folder's
+// fragment file or id prefix, the project's own sources.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Two folders of one run would write the same fragment file, or give their ids the same
+// prefix.
+class EFragmentClash : public std::runtime_error {
+ public:
+  explicit EFragmentClash(const std::string& message, bool wholeNamesSeparate = false)
+      : std::runtime_error(message), wholeNamesSeparate_(wholeNamesSeparate) {}
+  // The fragment file is shared only because the names lose their extensions: with whole
+  // folder names each folder gets its own. The front end says how to turn them on.
+  bool WholeNamesSeparate() const { return wholeNamesSeparate_; }
+
+ private:
+  bool wholeNamesSeparate_;
+};
+
+// The fragment files and id prefixes claimed so far in one run.
+class TFragmentClaims {
+ public:
+  // Records that folder is harvested into fragmentPath. Throws EFragmentClash, naming the
+  // file and both folders, when an earlier folder of the run claimed the same file (the
+  // same text, or another name of the same existing file).
+  void Claim(const std::string& fragmentPath, const std::string& folder);
+  // The same, and the folder's ids begin with idPrefix: throws EFragmentClash, naming both
+  // folders and the prefix, when an earlier folder's ids began with it too. wholeNames:
+  // the fragment files are named by whole folder names already.
+  void Claim(const std::string& fragmentPath, const std::string& folder, const std::string& idPrefix, bool wholeNames);
+  void Clear() { claims_.clear(); }
+
+ private:
+  struct Claimed {
+    std::string path;
+    std::string folder;
+    std::optional<std::string> idPrefix;
+  };
+  void ClaimFor(const std::string& fragmentPath, const std::string& folder, const std::optional<std::string>& idPrefix,
+                bool wholeNames);
+  std::vector<Claimed> claims_;
+};
+
+// A fragment path that names a file the harvest must never replace: the project file
+// itself, UI.wxs beside it while the UI files are included, or a file holding a <Product>.
+class EProtectedFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws EProtectedFile, naming the folder, when fragmentPath is a file the harvest must
+// never replace (the project file, UI.wxs beside it while includeUi, a file holding a
+// <Product>), and EFragmentWrite when it is a folder.
+void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,
+                             const std::string& projectFileText, bool includeUi);

@@ -1,0 +1,135 @@
+#include "harvest/Failure.h"
+
+#include "harvest/Markup.h"
+#include "harvest/Names.h"
+#include "harvest/StatableText.h"
+#include "harvest/Xml.h"
+#include "platform/Paths.h"
+
+namespace {
+
+using platform::PathDelim;
+
+// The value of the attribute (name="value") on the line, as it stands; false without one.
+bool AttributeValue(std::string_view line, std::string_view name, std::string_view& value) {
+  for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+    const std::size_t open = at + name.size();
+    if (at == 0 || (line[at - 1] != ' ' && line[at - 1] != '\t') || line.substr(open, 2) != "=\"") continue;
+    const std::size_t close = line.find('"', open + 2);
+    if (close == std::string_view::npos) return false;
+    value = line.substr(open + 2, close - open - 2);
+    return true;
+  }
+  return false;
+}
+
+// A line of output as the failure report keeps it: its first 1000 bytes.
+std::string FailureOutputLine(std::string_view line) {
+  constexpr std::size_t kept = 1000;
+  return line.size() <= kept ? std::string(line) : std::string(line.substr(0, kept)) + "...";
+}
+
+bool IsSelfClosing(std::string_view line) {
+  while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+  return line.ends_with("/>");
+}
+
+}  // namespace
+
+void THarvestOutput::Begin(const std::string& folder) {
+  folder_ = folder;
+  sawWix_ = longLine_ = false;
+  output_.clear();
+  directories_.clear();
+  unstatable_.clear();
+}
+
+void THarvestOutput::Observe(std::string_view line) {
+  if (!sawWix_ && HoldsTag(line, "<Wix", true)) sawWix_ = true;
+  if (output_.size() < FailureOutputLines) output_.push_back(FailureOutputLine(line));
+  if (line.size() >= platform::MaxOutputLineLength) longLine_ = true;
+  if (!unstatable_.empty()) return;
+  if (UnstatableAt(line) != std::string_view::npos)
+    return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
+  std::string_view name;
+  const bool named = AttributeValue(line, "Name", name);
+  // An installer reads "short|long" and, for a folder, "target:source".
+  if (named && name.find_first_of("|:") != std::string_view::npos)
+    return NoteUnstatable(line, "holds \"|\" or \":\", which an installer reads as two names");
+  // The folders open at this line, for the path of a name that fails later.
+  if (line.find("Directory") == std::string_view::npos) return;
+  if (HoldsTag(line, "</Directory", true) && !directories_.empty()) directories_.pop_back();
+  if (named && HoldsTag(line, "<Directory", false) && !IsSelfClosing(line)) directories_.push_back(XmlUnescaped(name));
+}
+
+// The path that the line names: its Source, else its Name in the folders open (the first
+// of them is the folder harvested).
+void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why) {
+  std::string_view value;
+  std::string path;
+  if (AttributeValue(line, "Source", value)) {
+    path = XmlUnescaped(value);
+  } else if (AttributeValue(line, "Name", value)) {
+    path = folder_;
+    const bool opensFolder = HoldsTag(line, "<Directory", false);
+    if (!directories_.empty() || !opensFolder) {
+      for (std::size_t i = 1; i < directories_.size(); ++i) path.append(1, PathDelim).append(directories_[i]);
+      path.append(1, PathDelim).append(XmlUnescaped(value));
+    }
+  } else {
+    unstatable_ = "printed a line that a fragment cannot state: \"" + PrintableText(line) + "\"";
+    return;
+  }
+  unstatable_ = "the name \"" + PrintableText(path) + "\" " + std::string(why);
+}
+
+std::optional<THarvestFailure> THarvestOutput::FailureFor(const platform::ExitStatus& status,
+                                                          const std::string& commandTemplate) {
+  if (status.Succeeded() && !longLine_ && unstatable_.empty() && sawWix_) return std::nullopt;
+  const bool blank = folder_.find_first_of(" \t") != std::string::npos;
+  THarvestFailure failure{folder_, THarvestFailure::fkEnded, status.Text(), std::move(output_),
+                          blank && !TemplateQuotesFolder(commandTemplate)};
+  output_.clear();
+  if (status.Succeeded()) {
+    if (longLine_) {
+      failure.Kind = THarvestFailure::fkLongLine;
+      failure.How = "printed a line of " + std::to_string(platform::MaxOutputLineLength) + " bytes or more, cut there";
+    } else if (!unstatable_.empty()) {
+      failure.Kind = THarvestFailure::fkName;
+      failure.How = unstatable_;
+    } else {
+      failure.Kind = THarvestFailure::fkNoWix;
+      failure.How = "printed no <Wix> element";
+    }
+  }
+  return failure;
+}
+
+std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>& failures) {
+  std::vector<std::string> lines;
+  if (failures.empty()) return lines;
+  lines.emplace_back("<!-- These folders were not harvested; no fragment file was written for them:");
+  for (const THarvestFailure& failure : failures) {
+    lines.push_back("  " + CommentSafe(PrintableText(failure.Folder)) + " (" + CommentSafe(failure.How) +
+                    "), which printed:");
+    for (const std::string& output : failure.Output) lines.push_back("    " + CommentSafe(PrintableText(output)));
+  }
+  lines.emplace_back("-->");
+  return lines;
+}
+
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures) {
+  std::vector<std::string> lines;
+  bool needsQuotes = false;
+  for (const THarvestFailure& failure : failures) {
+    const std::string first = failure.Output.empty() ? "nothing" : "\"" + PrintableText(failure.Output.front()) + "\"";
+    lines.push_back("Not harvested: " + PrintableText(failure.Folder) + " (" + failure.How + "); it printed " + first +
+                    ".");
+    needsQuotes = needsQuotes || failure.NeedsQuotes;
+  }
+  if (needsQuotes)
+    lines.emplace_back(
+        "A folder path with blanks reaches tallow as several arguments: put double quotes around "
+        "\"[each_above_path]\" in the tallow command.");
+  return lines;
+}

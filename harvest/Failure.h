@@ -1,0 +1,63 @@
+#pragma once
+// How a folder's harvest fails, told from how its harvester ended and what it printed, and
+// the lines that report the failed folders.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ConsoleRunner.h"
+
+// How many output lines of a failed folder the summary keeps.
+inline constexpr std::size_t FailureOutputLines = 20;
+
+// A folder whose harvest failed: no fragment was written for it.
+struct THarvestFailure {
+  enum TKind {
+    fkEnded,     // the harvester exited with another code than 0, or was ended by a signal
+    fkNoWix,     // it printed no <Wix> element
+    fkName,      // it printed a name that a fragment cannot state
+    fkLongLine,  // it printed a line that the runner cut (MaxOutputLineLength)
+  };
+  std::string Folder;
+  TKind Kind = fkEnded;
+  // "exit code 2", "signal 9 (Killed)", "printed no <Wix> element", "printed a line of
+  // 1048576 bytes or more, cut there", or for a name
+  // "the name \"/src/a\x01b\" is not valid UTF-8 or holds a control character, which a
+  // fragment cannot state" or
+  // "the name \"/src/a|b\" holds ..." (the path with its non-printable bytes escaped).
+  std::string How;
+  std::vector<std::string> Output;  // the first lines the harvester printed, as printed (each cut at 1000 bytes)
+  bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
+};
+
+// What a folder's harvester printed, as far as the folder's failure depends on it: whether
+// a <Wix> element began, the first lines (FailureOutputLines, each cut at 1000 bytes), the
+// first name that a fragment cannot state, with the path it stands for, and whether a line
+// was as long as the runner's longest (MaxOutputLineLength), and so cut.
+class THarvestOutput {
+ public:
+  void Begin(const std::string& folder);
+  void Observe(std::string_view line);
+  // How the folder fails, its harvester having ended so (the first lines move into the
+  // failure); none when it succeeded.
+  std::optional<THarvestFailure> FailureFor(const platform::ExitStatus& status, const std::string& commandTemplate);
+
+ private:
+  void NoteUnstatable(std::string_view line, std::string_view why);
+
+  std::string folder_;
+  bool sawWix_ = false, longLine_ = false;
+  std::vector<std::string> output_;
+  std::vector<std::string> directories_;  // the names of the <Directory> elements open now
+  std::string unstatable_;                // how the first line a fragment cannot state fails
+};
+
+// The comment that opens the summary when folders failed: each folder with how it failed
+// and the lines it printed; nothing when none failed.
+std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>& failures);
+
+// The lines the completion message adds for the failed folders: one per folder (its path,
+// how the harvester ended, the first line it printed), then the quoting hint when needed.
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures);

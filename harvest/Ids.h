@@ -1,0 +1,33 @@
+#pragma once
+// The ids of a folder's fragment: names made legal as the start of an id, the prefix of a
+// folder's ids, and long ids kept within Windows Installer's limit.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The name as it may begin an id: each character other than an ASCII letter, digit,
+// underscore or dot becomes "_" (a UTF-8 sequence counts as one character), and "_" goes
+// first unless the result begins with a letter or "_". A legal name, and "", stay as they are.
+std::string IdSafeName(std::string_view name);
+
+// What the ids of a folder begin with: IdSafeName(baseName) and "_".
+std::string IdPrefix(std::string_view baseName);
+
+// IdSafeName with the dots made "_" as well: "libglib2.0-bin" gives "libglib2_0_bin".
+std::string IdSafeWholeName(std::string_view name);
+
+// The longest key (Directory, Component, File id) that Windows Installer accepts.
+inline constexpr std::size_t MaxIdLength = 72;
+
+// An id of at most MaxIdLength characters, the same for the same id: a longer one keeps its
+// start (never cut inside a UTF-8 sequence or an entity) and ends in "_" and 16 hexadecimal
+// digits of a 64-bit hash of the whole id; a shorter one stays as it is.
+std::string ShortId(std::string_view id);
+
+// Shortens, in place, the value of every Id attribute (` Id="..."`) longer than MaxIdLength.
+void ShortenLongIds(std::string& text);
+
+// The Id of a folder's ComponentGroup: the fragment prefix and the id-safe base name, made
+// id-safe as a whole (a prefix that is a legal start of an id stays as it is) and no longer
+// than MaxIdLength (ShortId).
+std::string ComponentGroupId(std::string_view prefix, std::string_view baseName);

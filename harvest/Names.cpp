@@ -1,0 +1,112 @@
+#include "harvest/Names.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Paths.h"
+
+using platform::DriveDelim;
+using platform::HasDriveDelim;
+using platform::LastPathSplit;
+using platform::PathDelim;
+
+std::string_view FolderPartWithDelim(std::string_view path) {
+  const std::size_t split = LastPathSplit(path);
+  return split == std::string_view::npos ? std::string_view{} : path.substr(0, split + 1);
+}
+
+std::string_view NamePart(std::string_view path) {
+  const std::size_t split = LastPathSplit(path);
+  return split == std::string_view::npos ? path : path.substr(split + 1);
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+EEmptyCommand::EEmptyCommand()
+    : std::runtime_error(
+          "The command to run tallow is empty. Enter the tallow command line, with \"[each_above_path]\" where the "
+          "folder goes, or click \"Find Directories\" to get the default command back.") {}
+
+bool TemplateQuotesFolder(std::string_view commandTemplate) {
+  const std::size_t at = commandTemplate.find(FolderPlaceholder);
+  if (at == std::string_view::npos) return false;
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < at; ++i)
+    if (commandTemplate[i] == '"') inQuotes = !inQuotes;
+  return inQuotes;
+}
+
+std::string ProjectWorkingFolder(std::string_view projectFileText) {
+  std::string_view folder = FolderPartWithDelim(projectFileText);
+  const std::size_t last = folder.size() - 1;
+  const bool keepDelim = folder.empty() || folder[last] != PathDelim || last == 0 || folder[last - 1] == PathDelim ||
+                         (HasDriveDelim && folder[last - 1] == DriveDelim);
+  if (!keepDelim) folder.remove_suffix(1);
+  return std::string(folder);
+}
+
+std::string ProjectFolder(std::string_view projectFileText) {
+  std::string result = Trimmed(FolderPartWithDelim(projectFileText));
+  if (result.empty() || result.back() != PathDelim) result += PathDelim;
+  return result;
+}
+
+std::string FolderBaseName(std::string_view folder) {
+  const std::string_view name = NamePart(folder);
+  return std::string(name.substr(0, name.rfind('.')));
+}
+
+std::string FolderWholeName(std::string_view folder) { return std::string(NamePart(folder)); }
+
+std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder) {
+  const std::size_t redirect = commandTemplate.find('>');
+  if (redirect != std::string_view::npos && redirect > 0) commandTemplate = commandTemplate.substr(0, redirect);
+
+  // Backslashes wait until the next other character tells what they mean: before a double
+  // quote, literal ones are doubled and the template's own run before its quote is kept.
+  std::string command;
+  command.reserve(commandTemplate.size() + folder.size());
+  std::size_t literal = 0;      // backslashes that stand for themselves
+  std::size_t templateRun = 0;  // the template's backslashes just before this point of it
+  const auto put = [&](char c, bool fromFolder) {
+    if (c == '\\') {
+      ++(fromFolder ? literal : templateRun);
+      return;
+    }
+    if (c == '"' && fromFolder) {
+      command.append(2 * (literal + templateRun) + 1, '\\');
+    } else if (c == '"') {
+      command.append(2 * literal + templateRun, '\\');
+    } else {
+      command.append(literal + templateRun, '\\');
+    }
+    command += c;
+    literal = templateRun = 0;
+  };
+  for (std::size_t i = 0; i < commandTemplate.size();) {
+    if (commandTemplate.substr(i).starts_with(FolderPlaceholder)) {
+      literal += templateRun;  // not before a quote of the template: they stand for themselves
+      templateRun = 0;
+      for (const char c : folder) put(c, true);
+      i += FolderPlaceholder.size();
+    } else {
+      put(commandTemplate[i++], false);
+    }
+  }
+  command.append(literal + templateRun, '\\');
+  return command;
+}
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
+}
+
+std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName) {
+  return ProjectFolder(projectFileText).append(prefix).append(baseName).append(".wxs");
+}
