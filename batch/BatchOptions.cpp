@@ -3,59 +3,107 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <string_view>
 #include <thread>
 
-const char* const BatchHelpText =
-    "usage: quarnel --project FILE (--source DIR | --folder DIR...) [--prefix TEXT]\n"
-    "               [--include-ui] [--whole-names] [--template TEXT] [--jobs N]\n"
-    "               [--keep-guids] [--component-group] [--exclude PATTERN...] [--check]\n"
-    "       quarnel --help | --version\n"
+namespace {
+
+[[noreturn]] void UsageError(const std::string& message) {
+  throw TBatchFailure{exUsage, message + " (see quarnel --help)"};
+}
+
+void Check(bool ok, const std::string& message) {
+  if (!ok) UsageError(message);
+}
+
+void SetJobs(TBatchOptions& options, const std::string& value) {
+  std::size_t jobs = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+  Check(error == std::errc{} && end == value.data() + value.size() && jobs >= 1 && jobs <= 1024,
+        "the option --jobs needs a number from 1 to 1024");
+  options.jobs = jobs;
+}
+
+const TBatchOption Options[] = {
+    {"--project", "FILE", "--project FILE",
+     "the WiX project file; its folder is made the current folder before\n"
+     "the harvest",
+     [](TBatchOptions& o, const std::string& v) { o.project = v; }},
+    {"--source", "DIR", "(--source DIR | --folder DIR...)",
+     "the install-source folder; its subfolders, except those whose name\n"
+     "begins with \".\", are harvested",
+     [](TBatchOptions& o, const std::string& v) { o.source = v; }},
+    {"--folder", "DIR", "",
+     "harvest DIR in place of the source's subfolders; give it once per\n"
+     "folder, in the order wanted (folders that do not exist are skipped);\n"
+     "--source is then not needed",
+     [](TBatchOptions& o, const std::string& v) { o.folders.push_back(v); }},
+    {"--prefix", "TEXT", "[--prefix TEXT]", "the start of every fragment file name (default \"fragment_\")",
+     [](TBatchOptions& o, const std::string& v) { o.prefix = v; }},
+    {"--include-ui", "", "[--include-ui]", "add UI.wxs and UI.wixobj to the candle and light lines",
+     [](TBatchOptions& o, const std::string&) { o.includeUi = true; }},
+    {"--whole-names", "", "[--whole-names]",
+     "name each fragment file and the ids in it by the folder's whole\n"
+     "name, dots included (\"Microsoft.NET\" gives fragment_Microsoft.NET.wxs\n"
+     "and ids beginning Microsoft_NET_), in place of the name without its\n"
+     "extension (fragment_Microsoft.wxs, ids beginning Microsoft_)",
+     [](TBatchOptions& o, const std::string&) { o.harvest.WholeNames = true; }},
+    {"--template", "TEXT", "[--template TEXT]",
+     "the harvester command; \"[each_above_path]\" stands for the folder\n"
+     "and everything from the first \">\" on is dropped (default\n"
+     "'tallow.exe -nologo -d \"[each_above_path]\"', which passes a folder\n"
+     "with blanks as one argument)",
+     [](TBatchOptions& o, const std::string& v) { o.commandTemplate = v; }},
+    {"--jobs", "N", "[--jobs N]",
+     "harvest up to N folders at once (default: the number of\n"
+     "processors); what is written and printed is the same for every N,\n"
+     "and --jobs 1 harvests one folder after another",
+     SetJobs},
+    {"--keep-guids", "", "[--keep-guids]",
+     "a component that the fragment file in place already holds keeps\n"
+     "its GUID (it is known by its install path and its place among the\n"
+     "components of its folder); the others get new GUIDs",
+     [](TBatchOptions& o, const std::string&) { o.harvest.KeepGuids = true; }},
+    {"--component-group", "", "[--component-group]",
+     "each fragment also holds a ComponentGroup of its components, named\n"
+     "by the prefix and the folder (\"fragment_Foo\"), and the summary lists\n"
+     "one ComponentGroupRef per fragment in place of the ComponentRefs",
+     [](TBatchOptions& o, const std::string&) { o.harvest.ComponentGroups = true; }},
+    {"--exclude", "PATTERN", "[--exclude PATTERN...]",
+     "leave out the files whose path relative to the harvested folder\n"
+     "matches; give it once per pattern. \"*\" and \"?\" match within one\n"
+     "name, \"**\" any number of folders, \"/\" separates folders, case is\n"
+     "ignored; a component left without files is left out. Example:\n"
+     "--exclude '**/*.pdb' --exclude 'logs/**'",
+     [](TBatchOptions& o, const std::string& v) { o.harvest.Exclusions.push_back(v); }},
+    {"--check", "", "[--check]",
+     "harvest, but write nothing: print, per folder whose fragment would\n"
+     "change, the install paths of files added (\"+ \") and removed\n"
+     "(\"- \"), \"new fragment\", or \"GUIDs would change: N\". Without\n"
+     "--keep-guids fragments are compared apart from their GUIDs",
+     [](TBatchOptions& o, const std::string&) { o.check = true; }},
+    {"--help", "", "", "show this text", [](TBatchOptions& o, const std::string&) { o.help = true; }},
+    {"--version", "", "", "show the program's version", [](TBatchOptions& o, const std::string&) { o.version = true; }},
+};
+
+// The usage lines: "usage: quarnel " and each option's usage, wrapped as wide as they have
+// always stood, then the second form.
+constexpr std::string_view UsageStart = "usage: quarnel ";
+constexpr std::size_t UsageWidth = 82;
+constexpr std::string_view UsageEnd = "       quarnel --help | --version\n";
+
+constexpr std::string_view HelpIntro =
     "\n"
     "Harvests the first-level subfolders of DIR with tallow, writes one fragment file per\n"
     "folder beside the WiX project FILE, and prints the ComponentRef lines and the\n"
     "candle/light batch for the project. The fragments are written only when every folder\n"
     "has been harvested: on any failure no file beside the project changes.\n"
-    "\n"
-    "  --project FILE   the WiX project file; its folder is made the current folder before\n"
-    "                   the harvest\n"
-    "  --source DIR     the install-source folder; its subfolders, except those whose name\n"
-    "                   begins with \".\", are harvested\n"
-    "  --folder DIR     harvest DIR in place of the source's subfolders; give it once per\n"
-    "                   folder, in the order wanted (folders that do not exist are skipped);\n"
-    "                   --source is then not needed\n"
-    "  --prefix TEXT    the start of every fragment file name (default \"fragment_\")\n"
-    "  --include-ui     add UI.wxs and UI.wixobj to the candle and light lines\n"
-    "  --whole-names    name each fragment file and the ids in it by the folder's whole\n"
-    "                   name, dots included (\"Microsoft.NET\" gives fragment_Microsoft.NET.wxs\n"
-    "                   and ids beginning Microsoft_NET_), in place of the name without its\n"
-    "                   extension (fragment_Microsoft.wxs, ids beginning Microsoft_)\n"
-    "  --template TEXT  the harvester command; \"[each_above_path]\" stands for the folder\n"
-    "                   and everything from the first \">\" on is dropped (default\n"
-    "                   'tallow.exe -nologo -d \"[each_above_path]\"', which passes a folder\n"
-    "                   with blanks as one argument)\n"
-    "  --jobs N         harvest up to N folders at once (default: the number of\n"
-    "                   processors); what is written and printed is the same for every N,\n"
-    "                   and --jobs 1 harvests one folder after another\n"
-    "  --keep-guids     a component that the fragment file in place already holds keeps\n"
-    "                   its GUID (it is known by its install path and its place among the\n"
-    "                   components of its folder); the others get new GUIDs\n"
-    "  --component-group\n"
-    "                   each fragment also holds a ComponentGroup of its components, named\n"
-    "                   by the prefix and the folder (\"fragment_Foo\"), and the summary lists\n"
-    "                   one ComponentGroupRef per fragment in place of the ComponentRefs\n"
-    "  --exclude PATTERN\n"
-    "                   leave out the files whose path relative to the harvested folder\n"
-    "                   matches; give it once per pattern. \"*\" and \"?\" match within one\n"
-    "                   name, \"**\" any number of folders, \"/\" separates folders, case is\n"
-    "                   ignored; a component left without files is left out. Example:\n"
-    "                   --exclude '**/*.pdb' --exclude 'logs/**'\n"
-    "  --check          harvest, but write nothing: print, per folder whose fragment would\n"
-    "                   change, the install paths of files added (\"+ \") and removed\n"
-    "                   (\"- \"), \"new fragment\", or \"GUIDs would change: N\". Without\n"
-    "                   --keep-guids fragments are compared apart from their GUIDs\n"
-    "  --help           show this text\n"
-    "  --version        show the program's version\n"
+    "\n";
+
+// Where an option's help begins, after its name and value; a longer name stands alone on
+// its line, its help on the next.
+constexpr std::size_t HelpColumn = 19;
+
+constexpr std::string_view HelpNotes =
     "\n"
     "Relative paths of --project, --source and --folder are taken against the folder\n"
     "quarnel is started in, and all three are made absolute before the project's folder\n"
@@ -80,12 +128,6 @@ const char* const BatchHelpText =
     "(--check) a fragment would change; 1 any other failure; 128 + N when signal N (SIGINT,\n"
     "SIGTERM or SIGHUP) stopped the run: the harvester is ended, the staged fragments are\n"
     "removed and no file beside the project changes.\n";
-
-namespace {
-
-[[noreturn]] void UsageError(const std::string& message) {
-  throw TBatchFailure{exUsage, message + " (see quarnel --help)"};
-}
 
 class ArgumentReader {
  public:
@@ -123,71 +165,73 @@ class ArgumentReader {
   std::optional<std::string> inlineValue_;
 };
 
-void Check(bool ok, const std::string& message) {
-  if (!ok) UsageError(message);
-}
-
 }  // namespace
+
+std::span<const TBatchOption> BatchOptionTable() { return Options; }
+
+std::string BatchHelpText() {
+  std::string text(UsageStart);
+  std::size_t lineStart = 0;
+  bool first = true;
+  for (const TBatchOption& option : Options) {
+    if (option.usage.empty()) continue;
+    if (!first && text.size() - lineStart + 1 + option.usage.size() > UsageWidth) {
+      text += '\n';
+      lineStart = text.size();
+      text.append(UsageStart.size(), ' ');
+    } else if (!first) {
+      text += ' ';
+    }
+    text += option.usage;
+    first = false;
+  }
+  text.append("\n").append(UsageEnd).append(HelpIntro);
+  for (const TBatchOption& option : Options) {
+    std::string head = "  " + std::string(option.name);
+    if (!option.value.empty()) head.append(" ").append(option.value);
+    if (head.size() + 2 > HelpColumn)
+      head.append("\n").append(HelpColumn, ' ');
+    else
+      head.resize(HelpColumn, ' ');
+    text += head;
+    for (const char c : option.help) {
+      text += c;
+      if (c == '\n') text.append(HelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text.append(HelpNotes);
+}
 
 TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
   TBatchOptions options;
-  bool haveProject = false, haveSource = false;
+  std::vector<bool> given(std::size(Options));
+  const auto wasGiven = [&](std::string_view name) {
+    for (std::size_t i = 0; i < given.size(); ++i)
+      if (Options[i].name == name) return static_cast<bool>(given[i]);
+    return false;
+  };
   ArgumentReader args(argc, argv);
   while (args.Next()) {
     const std::string_view name = args.Name();
-    if (name == "--help") {
+    const auto option =
+        std::find_if(std::begin(Options), std::end(Options), [&](const TBatchOption& row) { return row.name == name; });
+    if (option == std::end(Options)) UsageError("unknown argument \"" + std::string(name) + "\"");
+    given[static_cast<std::size_t>(option - std::begin(Options))] = true;
+    if (option->value.empty()) {
       args.NoValue();
-      options.help = true;
-    } else if (name == "--version") {
-      args.NoValue();
-      options.version = true;
-    } else if (name == "--include-ui") {
-      args.NoValue();
-      options.includeUi = true;
-    } else if (name == "--whole-names") {
-      args.NoValue();
-      options.wholeNames = true;
-    } else if (name == "--keep-guids") {
-      args.NoValue();
-      options.keepGuids = true;
-    } else if (name == "--check") {
-      args.NoValue();
-      options.check = true;
-    } else if (name == "--component-group") {
-      args.NoValue();
-      options.componentGroups = true;
-    } else if (name == "--exclude") {
-      options.exclusions.push_back(args.Value());
-    } else if (name == "--project") {
-      options.project = args.Value();
-      haveProject = true;
-    } else if (name == "--source") {
-      options.source = args.Value();
-      haveSource = true;
-    } else if (name == "--prefix") {
-      options.prefix = args.Value();
-    } else if (name == "--template") {
-      options.commandTemplate = args.Value();
-    } else if (name == "--folder") {
-      options.folders.push_back(args.Value());
-    } else if (name == "--jobs") {
-      const std::string value = args.Value();
-      std::size_t jobs = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-      Check(error == std::errc{} && end == value.data() + value.size() && jobs >= 1 && jobs <= 1024,
-            "the option --jobs needs a number from 1 to 1024");
-      options.jobs = jobs;
+      option->set(options, {});
     } else {
-      UsageError("unknown argument \"" + std::string(name) + "\"");
+      option->set(options, args.Value());
     }
   }
   if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   if (options.help || options.version) return options;
-  Check(haveProject, "the option --project is missing");
-  Check(haveSource || !options.folders.empty(), "the option --source (or --folder) is missing");
-  Check(!haveSource || !options.source.empty(), "the option --source needs a folder");
+  Check(wasGiven("--project"), "the option --project is missing");
+  Check(wasGiven("--source") || !options.folders.empty(), "the option --source (or --folder) is missing");
+  Check(!wasGiven("--source") || !options.source.empty(), "the option --source needs a folder");
   Check(!options.commandTemplate.empty(), "the option --template needs a command");
-  for (const std::string& pattern : options.exclusions)
+  for (const std::string& pattern : options.harvest.Exclusions)
     Check(pattern.find_first_not_of('/') != std::string::npos, "the option --exclude needs a pattern");
   return options;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The command line of quarnel.
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harvest/HarvestRun.h"
@@ -12,14 +15,24 @@ struct TBatchOptions {
   std::string source;
   std::string prefix{DefaultFragmentPrefix};
   bool includeUi = false;
-  bool wholeNames = false;  // --whole-names: fragments and ids named by the whole folder names
   std::string commandTemplate{QuotedTallowTemplate};
-  std::vector<std::string> folders;     // --folder: harvested in place of the source's subfolders
-  std::size_t jobs = 0;                 // --jobs: folders harvested at once (ParseBatchOptions: the processors)
-  bool keepGuids = false;               // --keep-guids
-  bool check = false;                   // --check: compare, write nothing
-  bool componentGroups = false;         // --component-group
-  std::vector<std::string> exclusions;  // --exclude PATTERN
+  std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
+  std::size_t jobs = 0;              // --jobs: folders harvested at once (ParseBatchOptions: the processors)
+  bool check = false;                // --check: compare, write nothing
+  THarvestOptions harvest;           // --whole-names, --keep-guids, --component-group, --exclude
+};
+
+// One option of the command line, as the parser reads it and --help shows it.
+struct TBatchOption {
+  std::string_view name;   // "--project"
+  std::string_view value;  // what its value is called ("FILE"), "" for an option without one
+  // How it stands in the usage lines ("[--prefix TEXT]"), "" when it stands in none.
+  std::string_view usage;
+  // Its lines in the list of options, after its name; line breaks as they are to stand.
+  std::string_view help;
+  // Takes the option's value ("" for an option without one) into the options; throws
+  // TBatchFailure (exUsage) for a value it cannot use.
+  void (*set)(TBatchOptions& options, const std::string& value);
 };
 
 // Exit codes; each failure also prints one line on standard error.
@@ -45,4 +58,9 @@ struct TBatchFailure {
 // Reads the arguments ("--name value" or "--name=value"). Throws TBatchFailure (exUsage).
 TBatchOptions ParseBatchOptions(int argc, const char* const* argv);
 
-extern const char* const BatchHelpText;
+// The options, in the order --help lists them.
+std::span<const TBatchOption> BatchOptionTable();
+
+// What --help prints: the usage lines and the options from BatchOptionTable, between the
+// fixed paragraphs.
+std::string BatchHelpText();

@@ -151,10 +151,7 @@ TParallelRunOptions RunOptions(const TBatchOptions& options) {
   run.IncludeUi = options.includeUi;
   run.Check = options.check;
   run.Jobs = options.jobs;
-  run.Harvest.WholeNames = options.wholeNames;
-  run.Harvest.KeepGuids = options.keepGuids;
-  run.Harvest.ComponentGroups = options.componentGroups;
-  run.Harvest.Exclusions = options.exclusions;
+  run.Harvest = options.harvest;
   return run;
 }
 
@@ -212,6 +209,6 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   progress.Clear();
   if (options.check) return PrintChecks(run.Harvest());
   PrintLines(run.Harvest().Summary(options.project));
-  const std::string message = CompletionMessage(run.ComponentRefs().size(), options.keepGuids);
+  const std::string message = CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids);
   std::fputs((ReplaceAll(message, "\r\n", "\n") + "\n").c_str(), stderr);
 }

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) args.push_back(argument.c_str());
     const TBatchOptions options = ParseBatchOptions(static_cast<int>(args.size()), args.data());
     if (options.help) {
-      std::fputs(BatchHelpText, stdout);
+      std::fputs(BatchHelpText().c_str(), stdout);
     } else if (options.version) {
       std::printf("quarnel %s\n", FileVersionText(platform::ProgramPath()).c_str());
     } else {
