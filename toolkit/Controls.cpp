@@ -2,10 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ void TControl::SetParentFont(bool v) {
 }
 
 void TControl::FontChanged() {
-  Face()->setFont(font_.ToQFont());
+  Face()->setFont(QtFont(font_));
   ApplyPalette();
   Invalidate();
 }
@@ -481,12 +483,21 @@ void TCustomControl::Paint() {
   canvas_.FillRect(ClientRect());
 }
 
+// The picture is composed off screen, on the background erased in the control's colour,
+// and shown in one copy.
 void TCustomControl::paintEvent(QPaintEvent*) {
   ++paintCount_;
-  canvas_.SetDevice(this);
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;
+  picture_.assign(std::size_t(w) * h, PixelOf(ColorToRGB(Color())));
+  const TPixelView view{picture_.data(), w, h, w};
+  canvas_.SetTarget(view);
   canvas_.Font = Font();
   Paint();
-  canvas_.SetDevice(nullptr);
+  canvas_.SetTarget({});
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, QtImageView(view));
 }
 
 // ---- TCustomPanel

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/Component.h"
 #include "toolkit/Enums.h"
@@ -221,6 +222,7 @@ class TCustomControl : public TWinControl {
 
  private:
   TCanvas canvas_;
+  std::vector<TPixel> picture_;  // the off-screen picture of the last paint
   int paintCount_ = 0;
 };
 

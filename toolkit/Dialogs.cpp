@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "toolkit/Graphics.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 TDialogHook& Hook() {
@@ -80,7 +81,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
   auto box = std::make_unique<QMessageBox>(owner);
   // A title and a close button, as the platform's message box has: no minimise or maximise.
   box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  box->setFont(found.Font.ToQFont());
+  box->setFont(QtFont(found.Font));
   box->setWindowTitle(QString::fromStdString(info.Title));
   box->setText(QString::fromStdString(info.Message));
   switch (info.Kind) {

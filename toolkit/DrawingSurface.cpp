@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include "toolkit/qt/QtGraphics.h"
 
 // Shows the surface's picture. It takes no input, so the pointer keeps talking to the
 // control that captured it.
@@ -46,16 +47,13 @@ TDrawingSurface::TDrawingSurface(QWidget* window) : window_(window), screen_(win
                           shown_);
     overlay->setGeometry(area);
   }
-  canvas_.SetDevice(&shown_);
+  canvas_.SetTarget(PixelsOfImage(shown_));
   overlay_ = overlay;
   overlay->show();
   overlay->raise();
 }
 
-TDrawingSurface::~TDrawingSurface() {
-  canvas_.Release();
-  delete overlay_.data();
-}
+TDrawingSurface::~TDrawingSurface() { delete overlay_.data(); }
 
 QImage TDrawingSurface::PictureOfScreen(const QRect& area) {
   if (area.isEmpty()) return {};
@@ -83,12 +81,14 @@ void TDrawingSurface::DrawFocusRect(const TRect& r) {
 }
 
 namespace {
-TColor PixelOf(const QImage& image, int x, int y) {
+TColor ImagePixel(const QImage& image, int x, int y) {
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return clNone;
   return FromQColor(QColor(image.pixel(x, y)));
 }
 }  // namespace
 
-TColor TDrawingSurface::Pixel(int x, int y) const { return PixelOf(shown_, x - origin_.X, y - origin_.Y); }
+TColor TDrawingSurface::Pixel(int x, int y) const { return ImagePixel(shown_, x - origin_.X, y - origin_.Y); }
 
-TColor TDrawingSurface::OriginalPixel(int x, int y) const { return PixelOf(original_, x - origin_.X, y - origin_.Y); }
+TColor TDrawingSurface::OriginalPixel(int x, int y) const {
+  return ImagePixel(original_, x - origin_.X, y - origin_.Y);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
+#include "toolkit/qt/QtGraphics.h"
 
 TSplitter::TSplitter(TComponent* owner) : TControl(owner) {
   SetBounds(0, 0, 3, 100);

@@ -15,6 +15,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Menus.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/QtGraphics.h"
 
 TApplication* Application = nullptr;
 
@@ -68,7 +69,7 @@ void TForm::SetMenu(TMainMenu* menu) {
   if (menu) {
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
-    menuBar_->setFont(Font().ToQFont());
+    menuBar_->setFont(QtFont(Font()));
     menu->AttachTo(menuBar_);
     menuBar_->show();
     PlaceMenuBar();
@@ -84,7 +85,7 @@ void TForm::resizeEvent(QResizeEvent* e) {
 void TForm::FontChanged() {
   TWinControl::FontChanged();
   if (menuBar_) {
-    SetMenuFont(menuBar_, Font().ToQFont());
+    SetMenuFont(menuBar_, QtFont(Font()));
     PlaceMenuBar();
     Realign();
   }
@@ -168,7 +169,7 @@ TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Condensed")));
   // Every widget, menus, dialogs and tips included, then starts in a form's designed
   // font, not in the desktop's larger default.
-  QApplication::setFont(TFont().ToQFont());
+  QApplication::setFont(QtFont(TFont()));
 }
 
 TApplication::~TApplication() {

@@ -1,7 +1,5 @@
 #include "toolkit/Graphics.h"
 
-#include <QFontMetrics>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,40 +8,15 @@
 #include <stdexcept>
 #include <vector>
 
-QColor ToQColor(TColor c) {
-  TColor rgb = ColorToRGB(c);
-  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
-TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-
-// ---- TFont
-
-int TFont::Size() const { return Height < 0 ? MulDiv(-Height, 72, 96) : MulDiv(Height, 72, 96); }
-void TFont::SetSize(int points) { Height = -MulDiv(points, 96, 72); }
-
-QFont TFont::ToQFont() const {
-  QFont f;
-  // The classic bitmap face is not on every machine: the default sans face stands in.
-  if (Name != "MS Sans Serif" && !Name.empty())
-    f.setFamily(QString::fromStdString(Name));
-  else
-    f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(std::max(1, std::abs(Height)));
-  f.setBold(Style & fsBold);
-  f.setItalic(Style & fsItalic);
-  f.setUnderline(Style & fsUnderline);
-  f.setStrikeOut(Style & fsStrikeOut);
-  return f;
-}
+#include "toolkit/GraphicsBackend.h"
 
 // ---- TCanvas
 
 namespace {
 
 // The sixteen binary raster operations of the pen modes, on 24-bit pixels.
-QRgb Combine(TPenMode mode, QRgb pen, QRgb dest) {
-  QRgb v = 0;
+TPixel Combine(TPenMode mode, TPixel pen, TPixel dest) {
+  TPixel v = 0;
   switch (mode) {
     case pmBlack:
       v = 0;
@@ -97,50 +70,14 @@ QRgb Combine(TPenMode mode, QRgb pen, QRgb dest) {
   return 0xFF000000u | (v & 0xFFFFFFu);
 }
 
-// The same operations as Qt composition modes, for painting on a widget.
-QPainter::CompositionMode CompositionOf(TPenMode mode) {
-  switch (mode) {
-    case pmBlack:
-      return QPainter::RasterOp_ClearDestination;
-    case pmWhite:
-      return QPainter::RasterOp_SetDestination;
-    case pmNot:
-      return QPainter::RasterOp_NotDestination;
-    case pmNotCopy:
-      return QPainter::RasterOp_NotSource;
-    case pmMergePenNot:
-      return QPainter::RasterOp_SourceOrNotDestination;
-    case pmMaskPenNot:
-      return QPainter::RasterOp_SourceAndNotDestination;
-    case pmMergeNotPen:
-      return QPainter::RasterOp_NotSourceOrDestination;
-    case pmMaskNotPen:
-      return QPainter::RasterOp_NotSourceAndDestination;
-    case pmMerge:
-      return QPainter::RasterOp_SourceOrDestination;
-    case pmNotMerge:
-      return QPainter::RasterOp_NotSourceAndNotDestination;
-    case pmMask:
-      return QPainter::RasterOp_SourceAndDestination;
-    case pmNotMask:
-      return QPainter::RasterOp_NotSourceOrNotDestination;
-    case pmXor:
-      return QPainter::RasterOp_SourceXorDestination;
-    case pmNotXor:
-      return QPainter::RasterOp_NotSourceXorDestination;
-    default:
-      return QPainter::CompositionMode_SourceOver;
-  }
-}
-
 // Fills n pixels with one value: a few one by one, then by doubling copies, which the C
 // library does many bytes at a time.
-void FillPixels(QRgb* p, int n, QRgb value) {
+void FillPixels(TPixel* p, int n, TPixel value) {
   const int first = std::min(n, 32);
   std::fill(p, p + first, value);
   for (int done = first; done < n;) {
     const int chunk = std::min(done, n - done);
-    std::memcpy(p + done, p, sizeof(QRgb) * chunk);
+    std::memcpy(p + done, p, sizeof(TPixel) * chunk);
     done += chunk;
   }
 }
@@ -189,90 +126,33 @@ ColumnSpan RoundBoxRow(const TRect& box, int cornerWidth, int cornerHeight, int 
 
 }  // namespace
 
-void TCanvas::SetDevice(QPaintDevice* device) {
-  Release();
-  device_ = device;
-}
-
-void TCanvas::Release() {
-  if (painter_) {
-    painter_->end();
-    painter_.reset();
-  }
-}
-
-void TCanvas::Changing() {
-  // The transparent form of the bitmap is made again when it is next needed.
-  if (bitmap_ && !bitmap_->masked_.isNull()) bitmap_->masked_ = QImage();
-}
-
-QPainter& TCanvas::Painter() {
-  Changing();
-  if (!painter_) {
-    painter_ = std::make_unique<QPainter>();
-    if (device_) painter_->begin(device_);
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->setRenderHint(QPainter::TextAntialiasing, true);
-  }
-  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  return *painter_;
-}
-
-QImage* TCanvas::Image() const {
-  if (device_ && device_->devType() == QInternal::Image) return static_cast<QImage*>(device_);
-  return nullptr;
-}
-
-// Straight into the pixels of an image (the raster engine paints there too, so an open
-// painter and these writes see each other); through the painter on any other device.
+// Straight into the pixels of the target, clipped to it.
 class TCanvas::SpanWriter {
  public:
-  SpanWriter(TCanvas& canvas, TColor colour, TPenMode mode) : mode_(mode), colour_(ToQColor(colour)) {
-    canvas.Changing();
-    if (QImage* image = canvas.Image()) {
-      width_ = image->width();
-      height_ = image->height();
-      bits_ = height_ > 0 ? image->bits() : nullptr;
-      stride_ = image->bytesPerLine();
-    } else {
-      painter_ = &canvas.Painter();
-    }
-  }
+  SpanWriter(const TPixelView& target, TColor colour, TPenMode mode)
+      : target_(target), mode_(mode), pen_(PixelOf(ColorToRGB(colour))) {}
 
   void operator()(int y, int x0, int x1) const {
-    if (x1 <= x0 || mode_ == pmNop) return;
-    if (painter_) {
-      painter_->setCompositionMode(CompositionOf(mode_));
-      painter_->fillRect(QRect(x0, y, x1 - x0, 1), colour_);
-      painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-      return;
-    }
-    if (y < 0 || y >= height_) return;
+    if (x1 <= x0 || mode_ == pmNop || target_.Empty()) return;
+    if (y < 0 || y >= target_.Height) return;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_);
+    x1 = std::min(x1, target_.Width);
     if (x1 <= x0) return;
-    auto* line = reinterpret_cast<QRgb*>(bits_ + y * stride_);
-    const QRgb pen = colour_.rgb();
+    TPixel* line = target_.Row(y);
     if (mode_ == pmCopy) {
-      FillPixels(line + x0, x1 - x0, pen);
+      FillPixels(line + x0, x1 - x0, pen_);
       return;
     }
-    for (int x = x0; x < x1; ++x) line[x] = Combine(mode_, pen, line[x]);
+    for (int x = x0; x < x1; ++x) line[x] = Combine(mode_, pen_, line[x]);
   }
 
  private:
+  TPixelView target_;
   TPenMode mode_;
-  QColor colour_;
-  QPainter* painter_ = nullptr;
-  uchar* bits_ = nullptr;
-  qsizetype stride_ = 0;
-  int width_ = 0, height_ = 0;
+  TPixel pen_;
 };
 
-TCanvas::SpanWriter TCanvas::Spans(TColor colour, TPenMode mode) { return SpanWriter(*this, colour, mode); }
-
-int TCanvas::FirstRow() const { return Image() ? 0 : INT32_MIN; }
-int TCanvas::EndRow() const { return Image() ? Image()->height() : INT32_MAX; }
+TCanvas::SpanWriter TCanvas::Spans(TColor colour, TPenMode mode) { return SpanWriter(target_, colour, mode); }
 
 void TCanvas::PlotLine(int x0, int y0, int x1, int y1) {
   if (Pen.Style == psClear) return;
@@ -362,12 +242,8 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 
 void TCanvas::FillRect(const TRect& r) {
   if (IsEmpty(r) || Brush.Style == bsClear) return;
-  if (!Image()) {
-    Painter().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
-    return;
-  }
   const SpanWriter span = Spans(Brush.Color, pmCopy);
-  for (int y = std::max(r.Top, FirstRow()), end = std::min(r.Bottom, EndRow()); y < end; ++y) span(y, r.Left, r.Right);
+  for (int y = std::max(r.Top, 0), end = std::min(r.Bottom, target_.Height); y < end; ++y) span(y, r.Left, r.Right);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
@@ -398,7 +274,7 @@ void TCanvas::FillShape(Shape shape, TRect box, int cornerWidth, int cornerHeigh
   const SpanWriter brush = Spans(Brush.Color, Pen.Mode);
   if (Pen.Style == psClear) {
     if (!fill) return;
-    for (int y = std::max(box.Top, FirstRow()), end = std::min(box.Bottom, EndRow()); y < end; ++y) {
+    for (int y = std::max(box.Top, 0), end = std::min(box.Bottom, target_.Height); y < end; ++y) {
       ColumnSpan s = row(box, 0, y);
       brush(y, s.X0, s.X1);
     }
@@ -409,7 +285,7 @@ void TCanvas::FillShape(Shape shape, TRect box, int cornerWidth, int cornerHeigh
   // by the rest of it; the brush fills what lies inside the band.
   const int w = std::max(1, Pen.Width), grow = (w - 1) / 2, shrink = w - grow;
   const TRect outer = Inflated(box, grow), inner = Inflated(box, -shrink);
-  for (int y = std::max(outer.Top, FirstRow()), end = std::min(outer.Bottom, EndRow()); y < end; ++y) {
+  for (int y = std::max(outer.Top, 0), end = std::min(outer.Bottom, target_.Height); y < end; ++y) {
     ColumnSpan o = row(outer, -grow, y), i = row(inner, shrink, y);
     if (o.Empty()) continue;
     if (i.Empty()) {
@@ -435,53 +311,51 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-  QPainter& p = Painter();
-  QFont f = Font.ToQFont();
-  QFontMetrics fm(f);
-  QString s = QString::fromStdString(text);
-  if (Brush.Style != bsClear) p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(Brush.Color));
-  p.setFont(f);
-  p.setPen(ToQColor(Font.Color));
-  p.drawText(x, y + fm.ascent(), s);
-  penPos_ = {x + fm.horizontalAdvance(s), y};
+  const tk::backend::TTextExtent box = tk::backend::MeasureText(Font, text);
+  if (Brush.Style != bsClear) {
+    const SpanWriter span = Spans(Brush.Color, pmCopy);
+    for (int row = y; row < y + box.Height; ++row) span(row, x, x + box.Width);
+  }
+  if (!target_.Empty()) tk::backend::DrawText(target_, x, y, Font, ColorToRGB(Font.Color), text);
+  penPos_ = {x + box.Width, y};
 }
 
-int TCanvas::TextWidth(const std::string& text) const {
-  return QFontMetrics(Font.ToQFont()).horizontalAdvance(QString::fromStdString(text));
-}
+int TCanvas::TextWidth(const std::string& text) const { return tk::backend::MeasureText(Font, text).Width; }
 
-int TCanvas::TextHeight(const std::string& /*text*/) const { return QFontMetrics(Font.ToQFont()).height(); }
+int TCanvas::TextHeight(const std::string& text) const { return tk::backend::MeasureText(Font, text).Height; }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  const QImage& src = bitmap.Image();
-  QPainter& p = Painter();
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!bitmap.Transparent) {
-    p.drawImage(x, y, src);
-    return;
-  }
-  TColor key = bitmap.TransparentColor();
-  if (bitmap.masked_.isNull() || bitmap.maskedColour_ != key || bitmap.masked_.size() != src.size()) {
-    QImage m = src.convertToFormat(QImage::Format_ARGB32);
-    const QRgb keyRgb = ToQColor(key).rgb() & 0xFFFFFF;
-    for (int row = 0; row < m.height(); ++row) {
-      auto* line = reinterpret_cast<QRgb*>(m.scanLine(row));
-      for (int col = 0; col < m.width(); ++col)
-        if ((line[col] & 0xFFFFFF) == keyRgb) line[col] = 0;
-    }
-    bitmap.masked_ = std::move(m);
-    bitmap.maskedColour_ = key;
-  }
-  p.drawImage(x, y, bitmap.masked_);
+  const int w = bitmap.Width(), h = bitmap.Height();
+  Blit({x, y, x + w, y + h}, bitmap, {0, 0, w, h}, bitmap.Transparent ? bitmap.TransparentColor() : clNone);
 }
 
-void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) {
-  QPainter& p = Painter();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), source.Image(),
-              QRect(src.Left, src.Top, src.Width(), src.Height()));
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) { Blit(dest, source, src, clNone); }
+
+void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& src, TColor key) {
+  if (IsEmpty(dest) || IsEmpty(src) || source.Empty() || target_.Empty()) return;
+  const TPixelView from = source.Pixels();
+  const bool keyed = key != clNone;
+  const TPixel keyPixel = keyed ? PixelOf(key) : 0;
+  const bool sameSize = dest.Width() == src.Width() && dest.Height() == src.Height();
+  // The source pixel under the centre of a destination pixel.
+  auto sourceOf = [](int d, int destStart, int destSize, int srcStart, int srcSize) {
+    return srcStart + static_cast<int>(std::floor((d - destStart + 0.5) * srcSize / destSize));
+  };
+  for (int y = std::max(dest.Top, 0), yEnd = std::min(dest.Bottom, target_.Height); y < yEnd; ++y) {
+    const int sy = sameSize ? src.Top + (y - dest.Top) : sourceOf(y, dest.Top, dest.Height(), src.Top, src.Height());
+    if (sy < 0 || sy >= from.Height) continue;
+    const TPixel* in = from.Row(sy);
+    TPixel* out = target_.Row(y);
+    for (int x = std::max(dest.Left, 0), xEnd = std::min(dest.Right, target_.Width); x < xEnd; ++x) {
+      const int sx =
+          sameSize ? src.Left + (x - dest.Left) : sourceOf(x, dest.Left, dest.Width(), src.Left, src.Width());
+      if (sx < 0 || sx >= from.Width) continue;
+      const TPixel p = in[sx] | 0xFF000000u;
+      if (keyed && p == keyPixel) continue;
+      out[x] = p;
+    }
+  }
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
@@ -501,69 +375,51 @@ void TCanvas::DrawFocusRect(const TRect& r) {
   }
 }
 
-TColor TCanvas::Pixel(int x, int y) {
-  QImage* img = Image();
-  if (!img) return clNone;
-  Release();
-  if (x < 0 || y < 0 || x >= img->width() || y >= img->height()) return clNone;
-  return FromQColor(QColor(img->pixel(x, y)));
+TColor TCanvas::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= target_.Width || y >= target_.Height) return clNone;
+  return ColorOfPixel(target_.Row(y)[x]);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) { Spans(c, pmCopy)(y, x, x + 1); }
 
 // ---- TBitmap
 
-TBitmap::TBitmap() : image_(0, 0, QImage::Format_RGB32) {
-  canvas_.SetDevice(&image_);
-  canvas_.bitmap_ = this;
-}
+TBitmap::TBitmap() { canvas_.bitmap_ = this; }
 
-TBitmap::~TBitmap() { canvas_.Release(); }
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Adopt(std::vector<TPixel> pixels, int w, int h) {
+  pixels_ = std::move(pixels);
+  width_ = w;
+  height_ = h;
+  canvas_.SetTarget(Pixels());
+}
 
 void TBitmap::SetSize(int w, int h) {
   w = std::max(0, w);
   h = std::max(0, h);
-  if (w == image_.width() && h == image_.height()) return;
-  canvas_.Release();
-  QImage resized(w, h, QImage::Format_RGB32);
-  resized.fill(Qt::white);
-  if (!image_.isNull() && image_.width() > 0 && image_.height() > 0) {
-    QPainter p(&resized);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, image_);
-  }
-  image_ = std::move(resized);
-  canvas_.SetDevice(&image_);
-  masked_ = QImage();
+  if (w == width_ && h == height_) return;
+  std::vector<TPixel> resized(std::size_t(w) * h, PixelOf(clWhite));
+  const int keepW = std::min(w, width_), keepH = std::min(h, height_);
+  for (int y = 0; y < keepH; ++y)
+    std::copy_n(pixels_.data() + std::size_t(y) * width_, keepW, resized.data() + std::size_t(y) * w);
+  Adopt(std::move(resized), w, h);
 }
 
 TColor TBitmap::TransparentColor() const {
   if (Empty()) return clNone;
-  canvas_.Release();
-  return FromQColor(QColor(image_.pixel(0, image_.height() - 1)));
+  return PixelAt(0, height_ - 1);
 }
 
 void TBitmap::LoadFromResourceName(const std::string& name) {
-  if (!LoadFromFile(":/bitmaps/" + name + ".bmp")) throw std::runtime_error("Resource " + name + " not found");
+  tk::backend::TLoadedImage image;
+  if (!tk::backend::LoadImageResource(name, image)) throw std::runtime_error("Resource " + name + " not found");
+  Adopt(std::move(image.Pixels), image.Width, image.Height);
 }
 
 bool TBitmap::LoadFromFile(const std::string& path) {
-  QImage loaded(QString::fromStdString(path));
-  if (loaded.isNull()) return false;
-  canvas_.Release();
-  image_ = loaded.convertToFormat(QImage::Format_RGB32);
-  canvas_.SetDevice(&image_);
-  masked_ = QImage();
+  tk::backend::TLoadedImage image;
+  if (!tk::backend::LoadImageFile(path, image)) return false;
+  Adopt(std::move(image.Pixels), image.Width, image.Height);
   return true;
-}
-
-const QImage& TBitmap::Image() const {
-  canvas_.Release();
-  return image_;
-}
-
-QImage& TBitmap::Image() {
-  canvas_.Release();
-  masked_ = QImage();
-  return image_;
 }

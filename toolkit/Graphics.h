@@ -3,14 +3,14 @@
 // lines leave out their end point; filled and framed rectangles leave out the right
 // column and the bottom row; ellipses fill the box without its right column and bottom row.
 // Shapes are rasterised here, row by row, so that their pixels are the same on every
-// machine; on an image every pen mode is the platform's raster operation.
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-
-#include <memory>
+// machine; every pen mode is the platform's raster operation. A canvas draws on a
+// 32-bit pixel buffer; only text and the reading of image files go to the window
+// system's backend (toolkit/qt, toolkit/win32).
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "toolkit/GraphicsTypes.h"
 #include "toolkit/Types.h"
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -33,8 +33,6 @@ enum TPenMode {
   pmNotXor
 };
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
-enum TFontStyleFlag : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrikeOut = 1u << 3 };
-using TFontStyles = unsigned;
 
 struct TPen {
   TColor Color = clBlack;
@@ -48,26 +46,14 @@ struct TBrush {
   TBrushStyle Style = bsSolid;
 };
 
-struct TFont {
-  std::string Name = "MS Sans Serif";
-  int Height = -11;  // negative: character height in pixels; positive: cell height
-  TColor Color = clWindowText;
-  TFontStyles Style = 0;
-  int Size() const;  // points at 96 dots per inch
-  void SetSize(int points);
-  QFont ToQFont() const;
-  friend bool operator==(const TFont&, const TFont&) = default;
-};
-
 class TBitmap;
 
-// Draws on a Qt paint device (an off-screen image or a widget during its paint).
-// A painter is opened on first use and closed by Release(), or when the canvas goes.
+// Draws on a pixel buffer: a bitmap's own, or a control's off-screen picture while it
+// paints. Drawing outside the buffer is clipped away.
 class TCanvas {
  public:
   TCanvas() = default;
-  explicit TCanvas(QPaintDevice* device) : device_(device) {}
-  ~TCanvas() { Release(); }
+  explicit TCanvas(TPixelView target) : target_(target) {}
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -75,9 +61,10 @@ class TCanvas {
   TBrush Brush;
   TFont Font;
 
-  void SetDevice(QPaintDevice* device);
-  QPaintDevice* Device() const { return device_; }
-  void Release();  // ends the open painter, so that the device can be read or resized
+  void SetTarget(TPixelView target) { target_ = target; }
+  const TPixelView& Target() const { return target_; }
+  // Drawing is done when a call returns: nothing to end before the pixels are read.
+  void Release() {}
 
   TPoint PenPos() const { return penPos_; }
   void MoveTo(int x, int y) { penPos_ = {x, y}; }
@@ -104,33 +91,29 @@ class TCanvas {
   // drawing the same rectangle twice leaves the surface as it was.
   void DrawFocusRect(const TRect& r);
 
-  // Pixels of an image device; reading gives clNone outside the image or on a widget.
-  TColor Pixel(int x, int y);
+  // The buffer's pixels; reading gives clNone outside it.
+  TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor c);
 
  private:
   enum class Shape { Box, Ellipse, RoundBox };
-  QPainter& Painter();
-  QImage* Image() const;
-  void Changing();
   // Paints columns [x0, x1) of rows in one colour, combined with what is there by mode.
   class SpanWriter;
   SpanWriter Spans(TColor colour, TPenMode mode);
-  // The rows worth visiting: those of an image, or all on another device.
-  int FirstRow() const;
-  int EndRow() const;
   void PlotLine(int x0, int y0, int x1, int y1);
   void PlotWideLine(int x0, int y0, int x1, int y1);
   void FillShape(Shape shape, TRect box, int cornerWidth, int cornerHeight);
+  // Copies src (clipped to the source) to dest, scaled to the nearest pixel when the
+  // sizes differ; key: the colour left out, or clNone.
+  void Blit(const TRect& dest, const TBitmap& source, const TRect& src, TColor key);
 
   friend class TBitmap;
-  QPaintDevice* device_ = nullptr;
+  TPixelView target_;
   TBitmap* bitmap_ = nullptr;  // the bitmap this canvas belongs to, if any
-  std::unique_ptr<QPainter> painter_;
   TPoint penPos_;
 };
 
-// An off-screen 24-bit image with its own canvas.
+// An off-screen 24-bit image (32 bits a pixel) with its own canvas.
 class TBitmap {
  public:
   TBitmap();
@@ -138,8 +121,8 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const { return image_.width(); }
-  int Height() const { return image_.height(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   // Resizing keeps the pixels that stay inside; new pixels are white.
   void SetWidth(int w) { SetSize(w, Height()); }
   void SetHeight(int h) { SetSize(Width(), h); }
@@ -150,22 +133,19 @@ class TBitmap {
   TColor TransparentColor() const;
 
   TCanvas& Canvas() { return canvas_; }
-  // Loads a named bitmap resource (":/bitmaps/NAME.bmp"); throws std::runtime_error if none.
+  // Loads a bitmap resource of the program by its name; throws std::runtime_error if none.
   void LoadFromResourceName(const std::string& name);
   bool LoadFromFile(const std::string& path);
 
-  // The pixels as they stand (closes the canvas' painter first).
-  const QImage& Image() const;
-  QImage& Image();
-  bool Empty() const { return image_.isNull() || image_.width() == 0 || image_.height() == 0; }
+  // The pixels as they stand, top row first.
+  TPixelView Pixels() const { return {const_cast<TPixel*>(pixels_.data()), width_, height_, width_}; }
+  TColor PixelAt(int x, int y) const { return ColorOfPixel(pixels_[std::size_t(y) * width_ + x]); }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
 
  private:
-  QImage image_;
-  mutable TCanvas canvas_;
-  mutable QImage masked_;  // the transparent form, made on first transparent draw
-  mutable TColor maskedColour_ = clNone;
+  void Adopt(std::vector<TPixel> pixels, int w, int h);
+  std::vector<TPixel> pixels_;
+  int width_ = 0, height_ = 0;
+  TCanvas canvas_;
   friend class TCanvas;
 };
-
-QColor ToQColor(TColor c);
-TColor FromQColor(const QColor& c);

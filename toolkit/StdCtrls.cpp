@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 constexpr int kLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
@@ -73,14 +74,14 @@ void TLabel::FontChanged() {
 
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
-  QSize size = QFontMetrics(Font().ToQFont()).size(kLabelFlags, QString::fromStdString(Caption()));
+  QSize size = QFontMetrics(QtFont(Font())).size(kLabelFlags, QString::fromStdString(Caption()));
   SetBounds(Left(), Top(), size.width(), size.height());
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!transparent_) p.fillRect(rect(), ToQColor(Color()));
-  p.setFont(Font().ToQFont());
+  p.setFont(QtFont(Font()));
   p.setPen(ToQColor(Enabled() ? Font().Color : clGrayText));
   p.drawText(rect(), kLabelFlags, QString::fromStdString(Caption()));
 }

@@ -14,6 +14,7 @@
 #include "platform/RegistryStore.h"
 #include "support/ApplicationWorkUnit.h"
 #include "tests/app/WindowTest.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST_F(MainWindowTest, TitlesAreExactlyTheDesignedTexts) {
 // breaks only where the text breaks, on a screen 1280 pixels wide.
 TEST_F(MainWindowTest, MenusAndDialogsUseTheWindowsFont) {
   TQuarnelForm& w = Start();
-  const QFont font = w.Font().ToQFont();
+  const QFont font = QtFont(w.Font());
   const std::string face = font.toString().toStdString();
   EXPECT_EQ(w.MenuBar()->font().toString().toStdString(), face);
   for (TMenuItem* item : {w.File1, w.Help1}) {

@@ -16,13 +16,14 @@
 #include "support/ApplicationWorkUnit.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 
 QImage Resource(const std::string& name) {
   TBitmap bitmap;
   bitmap.LoadFromResourceName(name);
-  return bitmap.Image();
+  return QtImage(bitmap);
 }
 
 TColor At(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }

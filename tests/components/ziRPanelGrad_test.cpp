@@ -14,6 +14,7 @@
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ class PanelTest : public ::testing::Test {
   }
 
   // The panel painted now, as composed in its off-screen bitmap.
-  const QImage& Painted() {
+  QImage Painted() {
     panel->Repaint();
-    return panel->Picture().Image();
+    return QtImage(panel->Picture());
   }
-  TColor At(int x, int y) { return FromQColor(QColor(panel->Picture().Image().pixel(x, y))); }
+  TColor At(int x, int y) { return panel->Picture().PixelAt(x, y); }
   // A panel of the given size that runs from black to white, so a pixel's grey level is its
   // step for the strip styles; no border lines.
   void BlackToWhite(TGradientStyle style, int w, int h) {
@@ -274,7 +275,7 @@ TEST_F(PanelTest, RightJustifiedCaptionEndsInsideOneBevel) {
   int textPixels = 0;
   for (int y = 2; y < h - 2; ++y)
     for (int x = 2; x < w - 2; ++x) {
-      ASSERT_EQ(image.pixel(x, y), expected.Image().pixel(x, y)) << x << ", " << y;
+      ASSERT_EQ(image.pixel(x, y), expected.Pixels().Row(y)[x]) << x << ", " << y;
       textPixels += image.pixel(x, y) != ToQColor(fill).rgb();
     }
   EXPECT_GT(textPixels, 20);

@@ -19,6 +19,7 @@
 #include "support/ApplicationWorkUnit.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "toolkit/Grids.h"
 #include "toolkit/Menus.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/QtGraphics.h"
 
 namespace {
 
