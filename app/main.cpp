@@ -1,7 +1,6 @@
 #include "app/main.h"
 
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "harvest/GuidEx.h"
 #include "harvest/TallowLine.h"
 #include "platform/CurrentFolder.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ShellOpen.h"
 #include "support/ApplicationWorkUnit.h"
@@ -67,9 +67,8 @@ class ScopeExit {
 };
 
 bool IsExistingFile(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+  const platform::PathKind kind = platform::KindOfPath(path);
+  return kind != platform::PathKind::kNone && kind != platform::PathKind::kFolder;
 }
 
 // A control at its designed place; its alignment is set before it joins its parent, so

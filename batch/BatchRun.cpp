@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -14,7 +13,9 @@
 #include "harvest/StatableText.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
+#include "platform/FolderSearch.h"
 #include "platform/Interrupt.h"
+#include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
 #include "support/FileWorkUnit.h"
 
@@ -79,24 +80,16 @@ void EnterProjectFolder(const std::string& projectFile) {
 
 // The paths of the command line made absolute against the folder quarnel was started
 // in, and without "." and ".." steps (as the harvester makes the paths it prints), before
-// the project's folder becomes the current one.
+// the project's folder becomes the current one. Windows: as the system makes a path whole,
+// so UNC ("\\server\share\...") and "\\?\" paths stay as they are.
 TBatchOptions WithAbsolutePaths(const TBatchOptions& options) {
-  namespace fs = std::filesystem;
-  std::string start;
   const auto absolute = [&](std::string& path) {
     if (path.empty()) return;
-    if (fs::path(path).is_absolute()) {
-      path = fs::path(path).lexically_normal().string();
-      return;
+    try {
+      path = platform::FullPath(path);
+    } catch (const std::system_error& e) {
+      throw TBatchFailure{exFailed, std::string("cannot tell the folder quarnel was started in: ") + e.what()};
     }
-    if (start.empty()) {
-      try {
-        start = platform::CurrentFolder();
-      } catch (const std::system_error& e) {
-        throw TBatchFailure{exFailed, std::string("cannot tell the folder quarnel was started in: ") + e.what()};
-      }
-    }
-    path = (fs::path(start) / path).lexically_normal().string();
   };
   TBatchOptions result = options;
   absolute(result.project);
@@ -109,10 +102,14 @@ TBatchOptions WithAbsolutePaths(const TBatchOptions& options) {
 std::vector<std::string> SourceSubfolders(const std::string& source) {
   if (!IsExistingFolder(source))
     throw TBatchFailure{exSourceFolder, "the source folder \"" + source + "\" does not exist"};
-  std::error_code unreadable;
-  std::filesystem::directory_iterator(source, unreadable);
-  if (unreadable)
-    throw TBatchFailure{exSourceFolder, "cannot read the source folder \"" + source + "\": " + unreadable.message()};
+  std::string pattern = source;
+  if (!platform::IsPathSplitChar(pattern.back())) pattern += platform::PathDelim;
+  platform::FolderSearch search;
+  platform::FolderEntry entry;
+  if (!search.FindFirst(pattern + "*", entry) && search.LastError())
+    throw TBatchFailure{exSourceFolder,
+                        "cannot read the source folder \"" + source + "\": " + search.LastError().message()};
+  search.Close();
   ListSubfolders(source);
   ResetFolderList();
   std::vector<std::string> folders(static_cast<std::size_t>(FolderListCount()));

@@ -1,39 +1,45 @@
 #include "harvest/Claims.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
 #include "harvest/Fragment.h"
 #include "harvest/Markup.h"
 #include "harvest/Names.h"
+#include "platform/CurrentFolder.h"
+#include "platform/Files.h"
 
 namespace {
 
 // True when the existing file holds a <Product> element: a project's main source.
 bool FileHoldsProduct(const std::string& path) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;  // a FIFO would block the read
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!platform::IsRegularFile(path)) return false;  // a FIFO would block the read
+  platform::FileReader in;
+  if (in.Open(path)) return false;
   constexpr std::string_view opening = "<Product";
   std::string window;
   std::vector<char> buffer(1 << 16);
-  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    window.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  std::error_code error;
+  while (const std::size_t n = in.Read(buffer.data(), buffer.size(), error)) {
+    window.append(buffer.data(), n);
     if (HoldsTag(window, opening, false)) return true;
     window.erase(0, window.size() > opening.size() ? window.size() - opening.size() : 0);
   }
   return HoldsTag(window, opening, true);
 }
 
+// A path as the system makes it whole (no "." or ".." steps); as it stands when it cannot.
+std::string NormalPath(const std::string& path) {
+  try {
+    return platform::FullPath(path);
+  } catch (const std::system_error&) {
+    return path;
+  }
+}
+
 // The same file: the same text after normalising, or another name of one existing file.
 bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
-  std::error_code ignored;
-  return fs::equivalent(a, b, ignored);
+  return NormalPath(a) == NormalPath(b) || platform::IsSameExistingFile(a, b);
 }
 
 }  // namespace
@@ -50,8 +56,7 @@ void TFragmentClaims::Claim(const std::string& fragmentPath, const std::string& 
 void TFragmentClaims::ClaimFor(const std::string& fragmentPath, const std::string& folder,
                                const std::optional<std::string>& idPrefix, bool wholeNames) {
   for (const Claimed& earlier : claims_) {
-    std::error_code ignored;
-    if (earlier.path == fragmentPath || std::filesystem::equivalent(earlier.path, fragmentPath, ignored))
+    if (earlier.path == fragmentPath || platform::IsSameExistingFile(earlier.path, fragmentPath))
       throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
                                "\" would both be harvested into the fragment file \"" + fragmentPath + "\".",
                            !wholeNames && FolderWholeName(earlier.folder) != FolderWholeName(folder));
@@ -77,8 +82,7 @@ void RefuseProtectedFragment(const std::string& folder, const std::string& fragm
   if (includeUi && SameFile(fragmentPath, ProjectFolder(projectFileText) + "UI.wxs"))
     refuse("which is the UI.wxs that the candle and light lines include");
   if (FileHoldsProduct(fragmentPath)) refuse("which holds a <Product> element (a project's main source)");
-  std::error_code ignored;
-  if (std::filesystem::is_directory(fragmentPath, ignored))
+  if (platform::IsFolder(fragmentPath))
     throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath +
                          "\": " + std::make_error_code(std::errc::is_a_directory).message());
 }

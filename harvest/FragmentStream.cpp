@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "harvest/Fragment.h"
 #include "harvest/Xml.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -258,17 +257,12 @@ void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names)
 
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
   TEarlierFragment result;
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  result.Exists = std::filesystem::exists(status);
-  if (!std::filesystem::is_regular_file(status)) return result;  // nothing to read (a pipe would never end)
+  const platform::PathKind kind = platform::KindOfPath(path);
+  result.Exists = kind != platform::PathKind::kNone;
+  if (kind != platform::PathKind::kFile) return result;  // nothing to read (a pipe would never end)
   result.Exists = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return result;
   std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return result;
+  if (platform::ReadWholeFile(path, bytes)) return result;
   return ParseEarlierFragment(std::move(bytes), forCheck);
 }
 

@@ -1,8 +1,8 @@
 #include "harvest/Names.h"
 
-#include <filesystem>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 using platform::DriveDelim;
@@ -102,10 +102,7 @@ std::string HarvestCommand(std::string_view commandTemplate, std::string_view fo
   return command;
 }
 
-bool IsExistingFolder(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(path, ignored);
-}
+bool IsExistingFolder(const std::string& path) { return platform::IsFolder(path); }
 
 std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName) {
   return ProjectFolder(projectFileText).append(prefix).append(baseName).append(".wxs");

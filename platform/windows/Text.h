@@ -17,8 +17,16 @@ std::string ToCodePage(std::string_view text, UINT codePage);
 
 // The system's error codes, with the system's texts as their messages.
 const std::error_category& ErrorCategory();
-inline std::error_code LastError() { return std::error_code(static_cast<int>(::GetLastError()), ErrorCategory()); }
-[[noreturn]] inline void ThrowLastError(const std::string& what) { throw std::system_error(LastError(), what); }
+// The calling thread's last error. GetLastError is read before anything else runs: the
+// first call of ErrorCategory sets up its category, which may itself reset the last error.
+inline std::error_code LastError() {
+  const DWORD code = ::GetLastError();
+  return std::error_code(static_cast<int>(code), ErrorCategory());
+}
+[[noreturn]] inline void ThrowLastError(const std::string& what) {
+  const std::error_code error = LastError();
+  throw std::system_error(error, what);
+}
 
 // Closes a handle when it goes.
 class Handle {
