@@ -1,7 +1,6 @@
 #include "batch/BatchRun.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -20,6 +19,9 @@
 #include "support/FileWorkUnit.h"
 
 namespace {
+
+// Text on standard error (on a Windows console through WriteConsoleW, else UTF-8).
+void PrintError(const std::string& text) { platform::WriteStandardText(platform::StandardStream::Error, text); }
 
 constexpr std::chrono::milliseconds QuietPeriod{100};
 
@@ -45,7 +47,7 @@ class ProgressLine {
     if (terminal_ && lines_ != linesShown_ && Clock::now() - shownAt_ >= QuietPeriod) Show();
   }
   void Clear() {
-    if (showing_) std::fputs("\r\033[K", stderr);
+    if (showing_) PrintError("\r\033[K");
     showing_ = false;
   }
 
@@ -53,8 +55,8 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
   void Show() {
     if (!terminal_) return;
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s: %zu lines", index_, count_, PrintableText(folder_).c_str(), lines_);
-    std::fflush(stderr);
+    PrintError("\r\033[K[" + std::to_string(index_) + "/" + std::to_string(count_) + "] " + PrintableText(folder_) +
+               ": " + std::to_string(lines_) + " lines");
     showing_ = true;
     shownAt_ = Clock::now();
     linesShown_ = lines_;
@@ -118,11 +120,9 @@ std::vector<std::string> SourceSubfolders(const std::string& source) {
 }
 
 void PrintLines(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append(1, '\n');
+  platform::WriteStandardOutput(text);
 }
 
 // Prints the differences on standard output; throws exWouldChange when there are any.
@@ -137,7 +137,7 @@ void PrintChecks(const THarvestRun& run) {
   if (changed > 0)
     throw TBatchFailure{exWouldChange, std::to_string(changed) + " of " + std::to_string(count) +
                                            " fragment files would change; nothing was written"};
-  std::fprintf(stderr, "%zu fragment files checked: none would change.\n", count);
+  PrintError(std::to_string(count) + " fragment files checked: none would change.\n");
 }
 
 TParallelRunOptions RunOptions(const TBatchOptions& options) {
@@ -207,5 +207,5 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   if (options.check) return PrintChecks(run.Harvest());
   PrintLines(run.Harvest().Summary(options.project));
   const std::string message = CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids);
-  std::fputs((ReplaceAll(message, "\r\n", "\n") + "\n").c_str(), stderr);
+  PrintError(ReplaceAll(message, "\r\n", "\n") + "\n");
 }

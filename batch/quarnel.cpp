@@ -1,5 +1,4 @@
 // quarnel: the harvest of QuarnelGui from the command line, for scripted builds.
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,8 +11,10 @@
 
 namespace {
 
+// quarnel's text goes out as the system's console programs write theirs: on a Windows
+// console through WriteConsoleW, redirected as UTF-8 (platform/Console.h).
 int Fail(int exitCode, const std::string& message) {
-  std::fprintf(stderr, "quarnel: %s\n", message.c_str());
+  platform::WriteStandardText(platform::StandardStream::Error, "quarnel: " + message + "\n");
   return exitCode;
 }
 
@@ -26,9 +27,9 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) args.push_back(argument.c_str());
     const TBatchOptions options = ParseBatchOptions(static_cast<int>(args.size()), args.data());
     if (options.help) {
-      std::fputs(BatchHelpText().c_str(), stdout);
+      platform::WriteStandardOutput(BatchHelpText());
     } else if (options.version) {
-      std::printf("quarnel %s\n", FileVersionText(platform::ProgramPath()).c_str());
+      platform::WriteStandardOutput("quarnel " + FileVersionText(platform::ProgramPath()) + "\n");
     } else {
       RunBatchHarvest(options);
     }

@@ -20,10 +20,13 @@ bool IsTerminal(StandardStream stream);
 // it (argv holds the ANSI code page's form, which loses what that code page lacks).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Writes the program's text to standard output as the system's console programs write
-// theirs; the system's error when it cannot all be written. POSIX: the bytes as they stand. Windows: in
-// the console's output code page (the OEM code page when there is no console), each line
-// end as CR LF, which is what a console runner reading the output takes it to be.
-std::error_code WriteStandardOutput(std::string_view text);
+// Writes the program's text to a standard stream; the system's error when it cannot all be
+// written. POSIX: the bytes as they stand. Windows: on a console through WriteConsoleW, so
+// every character shows whatever the console's code page; redirected (a file, a pipe) as
+// UTF-8; each line end as CR LF either way.
+std::error_code WriteStandardText(StandardStream stream, std::string_view text);
+inline std::error_code WriteStandardOutput(std::string_view text) {
+  return WriteStandardText(StandardStream::Output, text);
+}
 
 }  // namespace platform

@@ -255,6 +255,7 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   const PendingLines::Batches batches{[this] { return channel_->TakeBatch(); },
                                       [this](OutputBatch&& batch) { channel_->GiveBack(std::move(batch)); }};
   PendingLines lines(channel_->events.OnLines ? &batches : nullptr);
+  lines.SetDecoder(child.LineDecoder());
   bool ended = false;
   const auto postLines = [&] {
     if (lines.HasComplete()) limits.lastLine = Clock::now();

@@ -15,8 +15,9 @@
 //  - OnTerminated once, after the last line, with how the child ended;
 //  - instead of all these, OnStartError("<command line> doesn't exist.") when the program
 //    cannot be found or started.
-// Output is the program's text as it stands (UTF-8 on POSIX, where the console's and the
-// program's code pages are the same). A front end slower than its child holds the child up:
+// Output is the program's text: on POSIX the bytes as they stand (the console's and the
+// program's code pages are the same); on Windows a line that is well-formed UTF-8 as it
+// stands and any other line read in the console's code page. A front end slower than its child holds the child up:
 // the reader stops reading while a few MiB of lines (or three batches) are handed over and
 // not yet handled, so the child waits on its pipe and the runner's memory stays bounded
 // whatever the child prints.

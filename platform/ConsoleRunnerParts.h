@@ -4,6 +4,7 @@
 // and the reader's loop (in ConsoleRunner.cpp). Included by the runner's sources only.
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 
@@ -214,7 +215,13 @@ class PendingLines {
     std::function<OutputBatch()> take;
     std::function<void(OutputBatch&&)> giveBack;
   };
+  // Turns the bytes of a line into the program's text: true with the text in out, false
+  // when the bytes are the text already. partial: the line goes on in a later piece.
+  using Decoder = std::function<bool(std::string_view line, std::string& out, bool partial)>;
+
   explicit PendingLines(const Batches* batches) : batched_(batches != nullptr), batches_(batches) {}
+  // Each line's bytes go through the decoder (set before the first piece).
+  void SetDecoder(Decoder decoder) { decode_ = std::move(decoder); }
   ~PendingLines() {
     if (haveBatch_) batches_->giveBack(std::move(batch_));
   }
@@ -222,16 +229,28 @@ class PendingLines {
   PendingLines& operator=(const PendingLines&) = delete;
 
   void Feed(std::string_view piece) {
-    if (batched_)
-      splitter_.Feed(piece, Batch());
-    else
+    if (batched_) {
+      OutputBatch& batch = Batch();
+      const std::size_t from = batch.Count();
+      splitter_.Feed(piece, batch);
+      DecodeFrom(batch, from);
+    } else {
+      const std::size_t from = lines_.size();
       splitter_.Feed(piece, lines_);
+      DecodeFrom(from);
+    }
   }
   void Finish() {
-    if (batched_)
-      splitter_.Finish(Batch());
-    else
+    if (batched_) {
+      OutputBatch& batch = Batch();
+      const std::size_t from = batch.Count();
+      splitter_.Finish(batch);
+      DecodeFrom(batch, from);
+    } else {
+      const std::size_t from = lines_.size();
       splitter_.Finish(lines_);
+      DecodeFrom(from);
+    }
   }
   bool HasComplete() const {
     return batched_ ? haveBatch_ && !batch_.Empty()
@@ -254,6 +273,34 @@ class PendingLines {
   }
 
  private:
+  void DecodeFrom(std::size_t from) {
+    if (!decode_) return;
+    for (std::size_t i = from; i < lines_.size(); ++i)
+      if (decode_(lines_[i].Text, decoded_, lines_[i].OutputType != 0)) lines_[i].Text.swap(decoded_);
+  }
+  // The lines from index from on, decoded; the batch's text is rebuilt from the first line
+  // that changes.
+  void DecodeFrom(OutputBatch& batch, std::size_t from) {
+    if (!decode_) return;
+    std::size_t first = from;
+    while (first < batch.Count() && !decode_(batch.Line(first), decoded_, false)) ++first;
+    if (first == batch.Count()) return;
+    const std::size_t start = first == 0 ? 0 : batch.Ends[first - 1];
+    std::string rest = std::move(decoded_);
+    std::vector<std::size_t> lengths{rest.size()};
+    for (std::size_t i = first + 1; i < batch.Count(); ++i) {
+      const std::string_view line = batch.Line(i);
+      if (decode_(line, decoded_, false))
+        rest += decoded_;
+      else
+        rest += line;
+      lengths.push_back(rest.size());
+    }
+    batch.Text.resize(start);
+    batch.Text += rest;
+    for (std::size_t i = first; i < batch.Count(); ++i) batch.Ends[i] = start + lengths[i - first];
+  }
+
   OutputBatch& Batch() {
     if (!haveBatch_) batch_ = batches_->take();
     haveBatch_ = true;
@@ -266,6 +313,8 @@ class PendingLines {
   std::vector<OutputLine> lines_;
   OutputBatch batch_;
   bool haveBatch_ = false;  // batch_ is taken from the channel (and goes back with the events)
+  Decoder decode_;
+  std::string decoded_;
 };
 
 enum class ReadResult { kData, kNothing, kEnd };
@@ -285,6 +334,8 @@ struct ConsoleRunner::Child {
   virtual ExitStatus Reap() = 0;
   // Writes to the child's standard input; a child that has closed it takes nothing.
   virtual void Write(std::string_view bytes) = 0;
+  // How the bytes of each output line become the program's text; none: they are it already.
+  virtual PendingLines::Decoder LineDecoder() const { return {}; }
 
   // The child of the command line, or null when it cannot be started.
   static std::unique_ptr<Child> Spawn(const std::string& commandLine);

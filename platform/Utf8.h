@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8, the program's text on every platform.
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,6 +22,46 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// True when the bytes are well-formed UTF-8: no stray continuation byte, no overlong form,
+// no surrogate, nothing above U+10FFFF. unfinishedEnd: a character that the bytes end inside
+// (its start, well-formed so far) counts as well-formed.
+inline bool IsValidUtf8(std::string_view text, bool unfinishedEnd = false) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k == text.size()) return unfinishedEnd;
+      const unsigned char next = byte(i + k);
+      if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -18,9 +18,10 @@ bool IsTerminal(StandardStream stream) {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
-std::error_code WriteStandardOutput(std::string_view text) {
+std::error_code WriteStandardText(StandardStream stream, std::string_view text) {
+  const int fd = stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO;
   while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::error_code(errno, std::generic_category());
     if (n == 0) return std::make_error_code(std::errc::io_error);

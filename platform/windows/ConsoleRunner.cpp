@@ -2,8 +2,9 @@
 // child splits it itself), no command interpreter, a console without a window; the
 // child's standard output and error into one pipe that the reader waits on with a time
 // limit, standard input from a second pipe; the child and what it starts in a job object,
-// so that ending it ends its whole tree. The output is taken as the console's code page
-// (the OEM code page) and turned into the program's text.
+// so that ending it ends its whole tree. Each output line that is well-formed UTF-8 is taken
+// as it is; any other line is in the console's code page (the OEM code page) and turned into
+// the program's text.
 #include "platform/ConsoleRunner.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "platform/CurrentFolder.h"
 #include "platform/Paths.h"
 #include "platform/ProgramPath.h"
+#include "platform/Utf8.h"
 #include "platform/windows/Text.h"
 
 namespace platform {
@@ -85,26 +87,6 @@ UINT ChildCodePage() {
   return console ? console : ::GetOEMCP();
 }
 
-// How many bytes at the end of the text begin a character that they do not finish.
-std::size_t UnfinishedTail(std::string_view text, UINT codePage) {
-  if (codePage == CP_UTF8) {
-    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-      const auto c = static_cast<unsigned char>(text[text.size() - back]);
-      if ((c & 0xC0) == 0x80) continue;  // a continuation byte
-      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      return length > back ? back : 0;
-    }
-    return 0;
-  }
-  CPINFO info;
-  if (!::GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return 0;
-  // Bytes below 0x40 are never the second byte of a character: walk on from the last one.
-  std::size_t i = text.size();
-  while (i > 0 && static_cast<unsigned char>(text[i - 1]) >= 0x40) --i;
-  while (i < text.size()) i += ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])) ? 2 : 1;
-  return i > text.size() ? 1 : 0;
-}
-
 // Only one thread at a time marks handles as inheritable and starts a child, so that no
 // child inherits the pipe ends of another.
 std::mutex startMutex;
@@ -142,20 +124,19 @@ struct WindowsChild final : ConsoleRunner::Child {
     }
   }
 
-  std::string carried;  // the start of a character that the last piece ended inside
+  // Hands n bytes read to lines; each line becomes the program's text once it is split off
+  // (LineDecoder): a line end is one byte in UTF-8 and in every console code page.
+  void Take(DWORD n, PendingLines& lines) { lines.Feed(std::string_view(buffer.data(), n)); }
+  ReadResult End(PendingLines&) { return ReadResult::kEnd; }
 
-  // Hands n bytes read to lines, in the program's text; a character cut at the end of the
-  // piece waits for the rest.
-  void Take(DWORD n, PendingLines& lines) {
-    carried.append(buffer.data(), n);
-    const std::size_t cut = UnfinishedTail(carried, codePage);
-    lines.Feed(windows::FromCodePage(std::string_view(carried).substr(0, carried.size() - cut), codePage));
-    carried.erase(0, carried.size() - cut);
-  }
-  ReadResult End(PendingLines& lines) {
-    if (!carried.empty()) lines.Feed(windows::FromCodePage(carried, codePage));
-    carried.clear();
-    return ReadResult::kEnd;
+  // A line that is well-formed UTF-8 stands as it is (our harvester and any program that
+  // writes UTF-8); another is in the console's code page, as console programs write.
+  PendingLines::Decoder LineDecoder() const override {
+    return [codePage = codePage](std::string_view line, std::string& out, bool partial) {
+      if (IsValidUtf8(line, partial)) return false;
+      out = windows::FromCodePage(line, codePage);
+      return true;
+    };
   }
 
   // Starts a read unless one is under way; kData with its bytes when it completed at once.

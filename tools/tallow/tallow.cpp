@@ -2,11 +2,11 @@
 // tree under DIR: a Directory per folder, nested, and in each folder that holds files one
 // Component with a File per file (its absolute path as Source). Entries are sorted by
 // name; names and paths are escaped for XML; links to folders are not followed. Paths are
-// the system's: "/" on POSIX, "\" and drive letters on Windows.
+// the system's: "/" on POSIX, "\" and drive letters on Windows. The output is UTF-8 on every
+// system (on a Windows console: its characters, through WriteConsoleW).
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -24,8 +24,26 @@ namespace {
 
 constexpr std::string_view Usage = "usage: tallow [-nologo] -d DIR";
 
+constexpr std::string_view Help =
+    "usage: tallow [-nologo] -d DIR\n"
+    "\n"
+    "Prints a WiX source for the tree under DIR: a Directory per folder, nested, and in\n"
+    "each folder that holds files one Component with a File per file, its absolute path as\n"
+    "Source. Entries are sorted by name; links to folders are not followed.\n"
+    "\n"
+    "  -d DIR    the folder to harvest\n"
+    "  -nologo   no logo line before the source\n"
+    "  -help     this text\n"
+    "\n"
+    "The output is UTF-8 (on Windows a console shows it through WriteConsoleW, so every\n"
+    "name reads right whatever the console's code page), so a name outside the console's\n"
+    "code page reaches a program reading the output through a pipe as it is.\n"
+    "Exit status: 0 done, 1 a folder could not be read or the output not written,\n"
+    "2 bad arguments.\n";
+
 struct Options {
   bool logo = true;
+  bool help = false;
   std::string folder;
 };
 
@@ -188,13 +206,20 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options) {
     const std::string& arg = args[i];
     if (arg == "-nologo") {
       options.logo = false;
+    } else if (arg == "-help" || arg == "-?" || arg == "--help") {
+      options.help = true;
     } else if (arg == "-d" && i + 1 < args.size() && options.folder.empty() && !args[i + 1].empty()) {
       options.folder = args[++i];
     } else {
       return false;
     }
   }
-  return !options.folder.empty();
+  return options.help || !options.folder.empty();
+}
+
+// A message on standard error, in the output's text (UTF-8).
+void Complain(const std::string& message) {
+  platform::WriteStandardText(platform::StandardStream::Error, message + "\n");
 }
 
 }  // namespace
@@ -202,9 +227,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseArguments(platform::ProgramArguments(argc, argv), options)) {
-    std::fprintf(stderr, "tallow: bad arguments\n%s\n", Usage.data());
+    Complain("tallow: bad arguments\n" + std::string(Usage));
     return 2;
   }
+  if (options.help) return platform::WriteStandardOutput(Help) ? 1 : 0;
   std::string out;
   out.reserve(2 * PieceSize);
   if (options.logo) out = "tallow, the Quarnel harvester stand-in, version " QUARNEL_VERSION "\n\n";
@@ -212,13 +238,13 @@ int main(int argc, char** argv) {
     SourceWriter(out).Tree(AbsoluteFolder(options.folder));
     Flush(out);
   } catch (const HarvestError& e) {
-    std::fprintf(stderr, "%s\n", e.message.c_str());
+    Complain(e.message);
     return 1;
   } catch (const WriteError& e) {
-    std::fprintf(stderr, "tallow: cannot write the output: %s\n", e.error.message().c_str());
+    Complain("tallow: cannot write the output: " + e.error.message());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tallow: %s\n", e.what());
+    Complain(std::string("tallow: ") + e.what());
     return 1;
   }
   return 0;
