@@ -86,3 +86,10 @@ void RefuseProtectedFragment(const std::string& folder, const std::string& fragm
     throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath +
                          "\": " + std::make_error_code(std::errc::is_a_directory).message());
 }
+
+void RefuseReadOnlyFragment(const std::string& fragmentPath) {
+  if (platform::HasReadOnlyAttribute(fragmentPath))
+    throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath +
+                         "\": it has the read-only attribute, which keeps it from being replaced. Clear the "
+                         "attribute (attrib -R) to let the harvest replace it.");
+}

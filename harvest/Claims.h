@@ -56,3 +56,8 @@ class EProtectedFile : public std::runtime_error {
 // <Product>), and EFragmentWrite when it is a folder.
 void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,
                              const std::string& projectFileText, bool includeUi);
+
+// Throws EFragmentWrite, naming the file and the attribute, when the fragment file in place
+// has the read-only attribute (Windows; as version-control checkouts leave files), so a
+// harvest never replaces it. POSIX: nothing.
+void RefuseReadOnlyFragment(const std::string& fragmentPath);

@@ -4,6 +4,7 @@
 #include "harvest/Names.h"
 #include "harvest/StatableText.h"
 #include "harvest/Xml.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -27,6 +28,17 @@ bool AttributeValue(std::string_view line, std::string_view name, std::string_vi
 std::string FailureOutputLine(std::string_view line) {
   constexpr std::size_t kept = 1000;
   return line.size() <= kept ? std::string(line) : std::string(line.substr(0, kept)) + "...";
+}
+
+// True when a name may hold what a harvester writes for a character it cannot state: "?"
+// (as a code-page conversion writes it) or U+FFFD, the replacement character, either one
+// perhaps as a character reference.
+bool MayHoldLostCharacter(std::string_view name) {
+  return name.find_first_of("?&") != std::string_view::npos || name.find("\xEF\xBF\xBD") != std::string_view::npos;
+}
+
+bool HoldsLostCharacter(const std::string& name) {
+  return name.find('?') != std::string::npos || name.find("\xEF\xBF\xBD") != std::string::npos;
 }
 
 bool IsSelfClosing(std::string_view line) {
@@ -56,26 +68,46 @@ void THarvestOutput::Observe(std::string_view line) {
   // An installer reads "short|long" and, for a folder, "target:source".
   if (named && name.find_first_of("|:") != std::string_view::npos)
     return NoteUnstatable(line, "holds \"|\" or \":\", which an installer reads as two names");
+  // A name that came through wrong: the harvester put "?" or U+FFFD for a character it
+  // could not state, so no file or folder of that name is on disk.
+  if (named && MayHoldLostCharacter(name)) {
+    const std::string unescaped = XmlUnescaped(name);
+    if (HoldsLostCharacter(unescaped) && !platform::PathExists(NamedPath(line, unescaped, true)))
+      return NoteUnstatable(line,
+                            "is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD stands "
+                            "where it lost a character)");
+  }
   // The folders open at this line, for the path of a name that fails later.
   if (line.find("Directory") == std::string_view::npos) return;
   if (HoldsTag(line, "</Directory", true) && !directories_.empty()) directories_.pop_back();
   if (named && HoldsTag(line, "<Directory", false) && !IsSelfClosing(line)) directories_.push_back(XmlUnescaped(name));
 }
 
-// The path that the line names: its Source, else its Name in the folders open (the first
-// of them is the folder harvested).
+// The path of the name on the line in the folders open (the first of them is the folder
+// harvested, which a line opening the first folder names itself; asNamed: that line's path
+// is the folder's with the name printed in place of its last part).
+std::string THarvestOutput::NamedPath(std::string_view line, const std::string& name, bool asNamed) const {
+  std::string path = folder_;
+  if (directories_.empty() && HoldsTag(line, "<Directory", false)) {
+    if (asNamed) {
+      const std::size_t split = platform::LastPathSplit(folder_);
+      path = (split == std::string::npos ? std::string() : folder_.substr(0, split + 1)) + name;
+    }
+  } else {
+    for (std::size_t i = 1; i < directories_.size(); ++i) path.append(1, PathDelim).append(directories_[i]);
+    path.append(1, PathDelim).append(name);
+  }
+  return path;
+}
+
+// The path that the line names: its Source, else its Name in the folders open.
 void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why) {
   std::string_view value;
   std::string path;
   if (AttributeValue(line, "Source", value)) {
     path = XmlUnescaped(value);
   } else if (AttributeValue(line, "Name", value)) {
-    path = folder_;
-    const bool opensFolder = HoldsTag(line, "<Directory", false);
-    if (!directories_.empty() || !opensFolder) {
-      for (std::size_t i = 1; i < directories_.size(); ++i) path.append(1, PathDelim).append(directories_[i]);
-      path.append(1, PathDelim).append(XmlUnescaped(value));
-    }
+    path = NamedPath(line, XmlUnescaped(value), false);
   } else {
     unstatable_ = "printed a line that a fragment cannot state: \"" + PrintableText(line) + "\"";
     return;

@@ -26,7 +26,8 @@ struct THarvestFailure {
   // 1048576 bytes or more, cut there", or for a name
   // "the name \"/src/a\x01b\" is not valid UTF-8 or holds a control character, which a
   // fragment cannot state" or
-  // "the name \"/src/a|b\" holds ..." (the path with its non-printable bytes escaped).
+  // "the name \"/src/a|b\" holds ..." or "the name \"C:\\src\\?uro.txt\" is not the name on
+  // disk: ..." (the path with its non-printable bytes escaped).
   std::string How;
   std::vector<std::string> Output;  // the first lines the harvester printed, as printed (each cut at 1000 bytes)
   bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
@@ -34,7 +35,8 @@ struct THarvestFailure {
 
 // What a folder's harvester printed, as far as the folder's failure depends on it: whether
 // a <Wix> element began, the first lines (FailureOutputLines, each cut at 1000 bytes), the
-// first name that a fragment cannot state, with the path it stands for, and whether a line
+// first name that a fragment cannot state or that came through wrong (a "?" or U+FFFD where
+// no such name is on disk), with the path it stands for, and whether a line
 // was as long as the runner's longest (MaxOutputLineLength), and so cut.
 class THarvestOutput {
  public:
@@ -46,6 +48,7 @@ class THarvestOutput {
 
  private:
   void NoteUnstatable(std::string_view line, std::string_view why);
+  std::string NamedPath(std::string_view line, const std::string& name, bool asNamed) const;
 
   std::string folder_;
   bool sawWix_ = false, longLine_ = false;

@@ -40,9 +40,10 @@ std::string THarvestRun::BeginFolder(const std::string& folder, const std::strin
   const std::string command = HarvestCommand(commandTemplate, folder);
   if (Trimmed(command).empty()) throw EEmptyCommand();
   RefuseProtectedFragment(folder, fragmentPath_, projectFileText, includeUi_);
+  const bool checking = write_ == TWrite::kCheck;
+  if (!checking) RefuseReadOnlyFragment(fragmentPath_);  // a check replaces nothing
   claims_.Claim(fragmentPath_, folder, IdPrefix(idName_), wholeNames_);
 
-  const bool checking = write_ == TWrite::kCheck;
   if (options_.KeepGuids || checking) earlier_ = ReadEarlierFragment(fragmentPath_, checking);
   stream_ = NewStream(earlier_, componentRefs_);
   return command;

@@ -17,6 +17,7 @@ jobs=$(nproc)
 status=0
 "$root/scripts/check_includes.sh" || status=1
 "$root/scripts/check_sources.sh" || status=1
+"$root/scripts/check_paths.sh" || status=1
 echo "== tests (plain build)"
 ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" --timeout 600 || status=1
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
