@@ -40,6 +40,21 @@ constexpr StoredField kStoredFields[] = {
 constexpr const char* CheckBoxSetting = "UICheckBox";
 constexpr const char* WholeNamesSetting = "WholeFolderNames";
 constexpr const char* WholeNamesHint = " Use Whole Folder Names in the File menu gives each its own file.";
+
+// The window's sink: each fragment line into MemoTallow, and the memo saved as the
+// fragment file once the folder's harvest has succeeded.
+class TMemoSink : public TFragmentSink {
+ public:
+  explicit TMemoSink(TMemo& memo) : memo_(memo) {}
+  void Line(std::string_view fragmentLine) override { memo_.Lines().Add(std::string(fragmentLine)); }
+  TFolderResult Complete(const THarvestFolder& folder) override {
+    WriteFragmentFile(folder.FragmentFile(), memo_.Lines().ToVector());
+    return {};
+  }
+
+ private:
+  TMemo& memo_;
+};
 constexpr const char* KeepGuidsSetting = "KeepGuids";
 constexpr const char* ComponentGroupsSetting = "ComponentGroups";
 
@@ -436,11 +451,9 @@ void TQuarnelForm::RunHarvest() {
   folderNumber_ = 0;
   folder_.clear();
   folderLines_ = 0;
-  THarvestRun run(*ComponentRefs, THarvestRun::TWrite::kImmediate);
-  run_ = &run;
+  THarvestRun run(*ComponentRefs);
   const auto runEnds = [this] {
     harvesting_ = false;
-    run_ = nullptr;
     StopHarvest1->SetEnabled(false);
     ProgressTimer->SetEnabled(false);
   };
@@ -498,14 +511,19 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
   TallowFinished = false;
   MemoTallow->Lines().Clear();
   MemoTallow->Lines().Add(std::string(FragmentDeclaration));
+  std::unique_ptr<THarvestFolder> harvest;
   try {
-    DosCommand1->CommandLine =
-        run.BeginFolder(folder, EditWXSPathFile->Text(), EditFreqPrepend->Text(), EditTallow->Text());
+    harvest = run.Prepare(folder, EditWXSPathFile->Text(), EditFreqPrepend->Text(), EditTallow->Text(),
+                          std::make_unique<TMemoSink>(*MemoTallow),
+                          [this](std::string_view line) { return ProcessLine(std::string(line)); });
   } catch (const EFragmentClash& e) {
     if (!e.WholeNamesSeparate()) throw;
     throw EFragmentClash(e.what() + std::string(WholeNamesHint));
   }
-  FragmentBaseName = run.IdName();
+  DosCommand1->CommandLine = harvest->Command();
+  FragmentBaseName = harvest->Plan().IdName;
+  folderHarvest_ = harvest.get();
+  const ScopeExit folderEnds([this] { folderHarvest_ = nullptr; });
   startError_.clear();
   DosCommand1->StartCommand();
   while (!TallowFinished && startError_.empty())
@@ -515,15 +533,13 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
     for (int settle = 0; settle < 100; ++settle)
       if (!PauseAndProcess()) return false;
   if (harvestStopped_) {  // the harvester was ended, or the stop came during the settle
-    run.AbandonFolder();
+    harvest->Abandon();
     return false;
   }
 
-  std::vector<std::string> held;
-  run.FinishLines([this](std::string_view line) { return ProcessLine(std::string(line)); }, held);
-  for (const std::string& line : held) MemoTallow->Lines().Add(line);
   const platform::ExitStatus status{DosCommand1->ExitSignal != 0 ? 0 : DosCommand1->ExitCode, DosCommand1->ExitSignal};
-  run.EndFolder(status, MemoTallow->Lines().ToVector());
+  harvest->End(status);
+  run.Complete(*harvest);
   HarvestCommands = run.Commands();
   TallowFinished = false;
   ShowProgress(false);
@@ -555,17 +571,13 @@ void TQuarnelForm::DosCommand1NewLine(TObject*, const std::string& NewLine, int 
   Application->ProcessMessages();
 }
 
-// The run's stream decides what the line gives (one line, as a rule); each goes through
-// ProcessLine.
+// The folder's stream decides what the line gives (one line, as a rule); each goes through
+// ProcessLine into MemoTallow.
 void TQuarnelForm::AddFragmentLines(std::string_view line) {
-  if (!run_) {
+  if (folderHarvest_)
+    folderHarvest_->Line(line);
+  else
     MemoTallow->Lines().Add(ProcessLine(std::string(line)));
-    return;
-  }
-  std::vector<std::string> lines;
-  run_->Rewrite(
-      line, [this](std::string_view piece) { return ProcessLine(std::string(piece)); }, lines);
-  for (const std::string& piece : lines) MemoTallow->Lines().Add(piece);
 }
 
 void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }

@@ -120,10 +120,10 @@ class TQuarnelForm : public TForm {
   std::string ProgramPath() const;
 
   bool harvesting_ = false;
-  bool harvestCancelled_ = false;  // the window closed during a run
-  bool harvestStopped_ = false;    // Stop Harvest was chosen during the run
-  THarvestRun* run_ = nullptr;     // the run under way
-  std::string startError_;         // the runner could not start the command
+  bool harvestCancelled_ = false;            // the window closed during a run
+  bool harvestStopped_ = false;              // Stop Harvest was chosen during the run
+  THarvestFolder* folderHarvest_ = nullptr;  // the folder under way
+  std::string startError_;                   // the runner could not start the command
   int lineHandlerDepth_ = 0;
   // The progress of the run under way.
   std::chrono::steady_clock::time_point runStart_, progressShown_;

@@ -140,7 +140,7 @@ class TParallelRun::Job {
 TParallelRun::TParallelRun(TParallelRunOptions options, Events events)
     : options_(std::move(options)),
       events_(std::move(events)),
-      run_(componentRefs_, options_.Check ? THarvestRun::TWrite::kCheck : THarvestRun::TWrite::kStaged) {
+      run_(componentRefs_, options_.Check ? THarvestRun::TGoal::kCheck : THarvestRun::TGoal::kWrite) {
   run_.Start(options_.IncludeUi, options_.Harvest);
 }
 

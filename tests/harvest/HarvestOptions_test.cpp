@@ -45,13 +45,15 @@ class HarvestOptionsTest : public testing::Test {
     fs::create_directories(work / "Src/Bar");
   }
 
-  // One folder of a run, its output given.
+  // One folder of a run, its output given, its fragment committed.
   bool Folder(THarvestRun& run, const std::string& name, const std::vector<std::string>& output, int exitCode = 0) {
-    run.BeginFolder(work / ("Src/" + name), project, "fragment_", "tallow -d [each_above_path]");
-    std::vector<std::string> fragment{std::string(FragmentDeclaration)};
-    for (const std::string& line : output) run.Line(line, NewGuids, fragment);
-    run.FinishLines(NewGuids, fragment);
-    return run.EndFolder({exitCode, 0}, fragment);
+    const std::unique_ptr<THarvestFolder> harvest =
+        run.Prepare(work / ("Src/" + name), project, "fragment_", "tallow -d [each_above_path]");
+    for (const std::string& line : output) harvest->Line(line, NewGuids);
+    harvest->End({exitCode, 0}, NewGuids);
+    const bool harvested = run.Complete(*harvest);
+    run.Commit();
+    return harvested;
   }
   std::string Fragment(const std::string& name) const { return ReadFile(work / ("fragment_" + name + ".wxs")); }
 
@@ -62,7 +64,7 @@ class HarvestOptionsTest : public testing::Test {
 };
 
 TEST_F(HarvestOptionsTest, KeptGuidsAreCountedInTheSummaryAndTheMessage) {
-  THarvestRun run(refs, THarvestRun::TWrite::kImmediate);
+  THarvestRun run(refs, THarvestRun::TGoal::kWrite);
   run.Start(false);
   ASSERT_TRUE(Folder(run, "Foo", Output("Foo", {"a", "b", "c"})));
   ASSERT_TRUE(Folder(run, "Bar", Output("Bar", {"x"})));
@@ -105,7 +107,7 @@ TEST_F(HarvestOptionsTest, KeptGuidsAreCountedInTheSummaryAndTheMessage) {
 TEST_F(HarvestOptionsTest, ComponentGroupsReplaceTheReferencesInTheSummary) {
   THarvestOptions groups;
   groups.ComponentGroups = true;
-  THarvestRun run(refs, THarvestRun::TWrite::kImmediate);
+  THarvestRun run(refs, THarvestRun::TGoal::kWrite);
   run.Start(false, groups);
   ASSERT_TRUE(Folder(run, "Foo", Output("Foo", {"a", "b"})));
   // Output without a Fragment to hold a group: its references stand in the summary.
@@ -140,7 +142,7 @@ TEST(ComponentGroupId, IsThePrefixAndTheIdSafeBaseName) {
 TEST_F(HarvestOptionsTest, CheckWritesNothing) {
   THarvestOptions keep;
   keep.KeepGuids = true;
-  THarvestRun write(refs, THarvestRun::TWrite::kImmediate);
+  THarvestRun write(refs, THarvestRun::TGoal::kWrite);
   write.Start(false, keep);
   ASSERT_TRUE(Folder(write, "Foo", Output("Foo", {"a"})));
   const auto listing = [&] {
@@ -151,7 +153,7 @@ TEST_F(HarvestOptionsTest, CheckWritesNothing) {
   };
   const auto before = listing();
 
-  THarvestRun check(refs, THarvestRun::TWrite::kCheck);
+  THarvestRun check(refs, THarvestRun::TGoal::kCheck);
   check.Start(false, keep);
   ASSERT_TRUE(Folder(check, "Foo", Output("Foo", {"a"})));
   ASSERT_TRUE(Folder(check, "Bar", Output("Bar", {"x"})));

@@ -223,7 +223,19 @@ std::string Counter() {
   return "{G" + std::to_string(++n) + "}";
 }
 
-// A project folder with Product.wxs and one run over it, fragments written at once.
+// The fragment lines into a list; nothing is written.
+class TLinesSink : public TFragmentSink {
+ public:
+  explicit TLinesSink(std::vector<std::string>& lines) : lines_(lines) {}
+  void Line(std::string_view line) override { lines_.emplace_back(line); }
+  TFolderResult Complete(const THarvestFolder&) override { return {}; }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+// A project folder with Product.wxs and one run over it, each folder's fragment committed
+// once harvested.
 class HarvestRunOver : public testing::Test {
  protected:
   HarvestRunOver() : project(base.Path()), projectFile(project + "/Product.wxs") {
@@ -233,18 +245,20 @@ class HarvestRunOver : public testing::Test {
   // One folder harvested with the given output and end.
   bool Harvest(const std::string& folder, const std::vector<std::string>& output, platform::ExitStatus status,
                const std::string& prefix = "fragment_") {
-    run.BeginFolder(folder, projectFile, prefix, std::string(QuotedTallowTemplate));
-    std::vector<std::string> lines{"<?xml?>"};
+    const std::unique_ptr<THarvestFolder> harvest =
+        run.Prepare(folder, projectFile, prefix, std::string(QuotedTallowTemplate));
     const TGuidTextSource guids = Counter;
-    for (const std::string& line : output) run.Line(line, guids, lines);
-    run.FinishLines(guids, lines);
-    return run.EndFolder(status, lines);
+    for (const std::string& line : output) harvest->Line(line, guids);
+    harvest->End(status, guids);
+    const bool harvested = run.Complete(*harvest);
+    run.Commit();
+    return harvested;
   }
 
   TempFolder base;
   std::string project, projectFile;
   std::vector<std::string> refs;
-  THarvestRun run{refs, THarvestRun::TWrite::kImmediate};
+  THarvestRun run{refs};
 };
 
 const std::vector<std::string> GoodOutput = {
@@ -322,7 +336,7 @@ TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
   for (const Case& c : cases) {
     run.Start(c.includeUi);
     try {
-      run.BeginFolder(c.folder, projectFile, c.prefix, std::string(QuotedTallowTemplate));
+      run.Prepare(c.folder, projectFile, c.prefix, std::string(QuotedTallowTemplate));
       ADD_FAILURE() << c.folder << " was not refused";
     } catch (const EProtectedFile& e) {
       EXPECT_NE(std::string(e.what()).find("\"" + c.folder + "\""), std::string::npos) << e.what();
@@ -332,9 +346,9 @@ TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
   // UI.wxs is an ordinary fragment name while the UI files are not included, and a file
   // that only mentions products is no product.
   run.Start(false);
-  EXPECT_NO_THROW(run.BeginFolder("Src/UI", projectFile, "", std::string(QuotedTallowTemplate)));
+  EXPECT_NO_THROW(run.Prepare("Src/UI", projectFile, "", std::string(QuotedTallowTemplate)));
   WriteFile(project + "/fragment_Refs.wxs", "<Wix><ProductRef Id=\"x\"/> <!-- Product --></Wix>");
-  EXPECT_NO_THROW(run.BeginFolder("Src/Refs", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+  EXPECT_NO_THROW(run.Prepare("Src/Refs", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
   EXPECT_EQ(ReadFile(projectFile), "<Wix><Product Id=\"*\"></Product></Wix>");
 }
 
@@ -343,12 +357,15 @@ TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
     THarvestOptions options;
     options.WholeNames = wholeNames;
     run.Start(false, options);
-    run.BeginFolder(project + "/Src/libglib2.0-bin", projectFile, "fragment_", std::string(QuotedTallowTemplate));
-    EXPECT_EQ(run.BaseName(), wholeNames ? "libglib2.0-bin" : "libglib2");
-    EXPECT_EQ(run.IdName(), wholeNames ? "libglib2_0_bin" : "libglib2");
-    EXPECT_EQ(run.FragmentFile(), project + (wholeNames ? "/fragment_libglib2.0-bin.wxs" : "/fragment_libglib2.wxs"));
     std::vector<std::string> lines;
-    run.Line("<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", TGuidTextSource(Counter), lines);
+    const std::unique_ptr<THarvestFolder> harvest =
+        run.Prepare(project + "/Src/libglib2.0-bin", projectFile, "fragment_", std::string(QuotedTallowTemplate),
+                    std::make_unique<TLinesSink>(lines));
+    EXPECT_EQ(harvest->Plan().BaseName, wholeNames ? "libglib2.0-bin" : "libglib2");
+    EXPECT_EQ(harvest->Plan().IdName, wholeNames ? "libglib2_0_bin" : "libglib2");
+    EXPECT_EQ(harvest->FragmentFile(),
+              project + (wholeNames ? "/fragment_libglib2.0-bin.wxs" : "/fragment_libglib2.wxs"));
+    harvest->Line("<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">", TGuidTextSource(Counter));
     ASSERT_EQ(lines.size(), 1u);
     const std::string& line = lines[0];
     EXPECT_TRUE(line.starts_with(wholeNames ? "<Component Id=\"libglib2_0_bin_component0\" "
@@ -356,10 +373,10 @@ TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
         << line;
     if (wholeNames) {
       EXPECT_NO_THROW(
-          run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+          run.Prepare(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
     } else {
       EXPECT_THROW(
-          run.BeginFolder(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)),
+          run.Prepare(project + "/Src/libglib2.0-0", projectFile, "fragment_", std::string(QuotedTallowTemplate)),
           EFragmentClash);
     }
   }
@@ -369,12 +386,12 @@ TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {
 // for a writer that never comes.
 TEST_F(HarvestRunOver, FifoAtTheFragmentPathDoesNotBlockTheChecks) {
   ASSERT_EQ(mkfifo((project + "/fragment_Pipe.wxs").c_str(), 0600), 0);
-  EXPECT_NO_THROW(run.BeginFolder(project + "/Pipe", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
+  EXPECT_NO_THROW(run.Prepare(project + "/Pipe", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
 }
 
 TEST_F(HarvestRunOver, BlankCommandIsRefusedBeforeAnythingRuns) {
   for (const char* blank : {"", "   ", "\t"})
-    EXPECT_THROW(run.BeginFolder(project + "/A", projectFile, "f_", blank), EEmptyCommand) << '"' << blank << '"';
+    EXPECT_THROW(run.Prepare(project + "/A", projectFile, "f_", blank), EEmptyCommand) << '"' << blank << '"';
   EXPECT_NE(std::string(EEmptyCommand().what()).find("empty"), std::string::npos);
 }
 
@@ -390,12 +407,14 @@ TEST(HarvestRunStaged, FragmentsGoIntoPlaceOnlyAtCommit) {
   for (bool commit : {false, true}) {
     std::vector<std::string> refs;
     {
-      THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+      THarvestRun run(refs);
       run.Start(false);
       for (const char* folder : {"A", "B"}) {
-        run.BeginFolder(project + "/Src/" + folder, projectFile, "fragment_", std::string(QuotedTallowTemplate));
-        run.Observe("<Wix>");
-        EXPECT_TRUE(run.EndFolder({0, 0}, {"<Wix>"}));
+        const std::unique_ptr<THarvestFolder> harvest =
+            run.Prepare(project + "/Src/" + folder, projectFile, "fragment_", std::string(QuotedTallowTemplate));
+        harvest->Line("<Wix>", Counter);
+        EXPECT_TRUE(harvest->End({0, 0}));
+        EXPECT_TRUE(run.Complete(*harvest));
       }
       EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), "old A");
       EXPECT_FALSE(fs::exists(project + "/fragment_B.wxs"));
@@ -406,7 +425,7 @@ TEST(HarvestRunStaged, FragmentsGoIntoPlaceOnlyAtCommit) {
     }
   }
   EXPECT_EQ(files(), (std::set<std::string>{"fragment_A.wxs", "fragment_B.wxs"}));
-  EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), "<Wix>\r\n");
+  EXPECT_EQ(ReadFile(project + "/fragment_A.wxs"), std::string(FragmentDeclaration) + "\r\n<Wix>\r\n");
 }
 
 TEST(TemplateQuotesFolder, LooksAtTheQuotesBeforeThePlaceholder) {
@@ -419,11 +438,15 @@ TEST(TemplateQuotesFolder, LooksAtTheQuotesBeforeThePlaceholder) {
 
 TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
   std::vector<std::string> refs;
-  THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+  THarvestRun run(refs);
   run.Start(false);
-  run.BeginFolder("/src/App Core", "/p/Product.wxs", "fragment_", std::string(DefaultTallowTemplate));
-  run.Observe("tallow: bad arguments -- see --help");
-  EXPECT_FALSE(run.EndFolder({2, 0}, {}));
+  std::vector<std::string> lines;  // in memory: the project's folder lies nowhere
+  const std::unique_ptr<THarvestFolder> harvest =
+      run.Prepare("/src/App Core", "/p/Product.wxs", "fragment_", std::string(DefaultTallowTemplate),
+                  std::make_unique<TLinesSink>(lines));
+  harvest->Line("tallow: bad arguments -- see --help", Counter);
+  EXPECT_FALSE(harvest->End({2, 0}));
+  EXPECT_FALSE(run.Complete(*harvest));
   const std::vector<std::string> summary = run.Summary("/p/Product.wxs");
   ASSERT_GE(summary.size(), 4u);
   EXPECT_EQ(summary[0], "<!-- These folders were not harvested; no fragment file was written for them:");

@@ -106,13 +106,15 @@ TEST(XmlUnescaped, UndoesTheHarvestersEscaping) {
 class UnstatableNames : public testing::Test {
  protected:
   THarvestFailure Harvest(const std::vector<std::string>& lines) {
-    THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+    THarvestRun run(refs);
     run.Start(false);
-    run.BeginFolder("/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"");
-    std::vector<std::string> fragment;
+    // The fragment kept in memory: its folder lies nowhere.
+    const std::unique_ptr<THarvestFolder> harvest = run.Prepare(
+        "/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
     const TGuidTextSource guids = [] { return std::string("{G}"); };
-    for (const std::string& line : lines) run.Line(line, guids, fragment);
-    EXPECT_FALSE(run.EndFolder({}, fragment));
+    for (const std::string& line : lines) harvest->Line(line, guids);
+    EXPECT_FALSE(harvest->End({}, guids));
+    EXPECT_FALSE(run.Complete(*harvest));
     EXPECT_TRUE(refs.empty());
     return run.Failures().empty() ? THarvestFailure{} : run.Failures().back();
   }
@@ -155,11 +157,13 @@ TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
 }
 
 TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {
-  THarvestRun run(refs, THarvestRun::TWrite::kStaged);
+  THarvestRun run(refs);
   run.Start(false);
-  run.BeginFolder("/src/x\x1b[2J", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"");
-  run.Observe("\x1b]0;title\x07");
-  EXPECT_FALSE(run.EndFolder({}, {}));
+  const std::unique_ptr<THarvestFolder> harvest = run.Prepare(
+      "/src/x\x1b[2J", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
+  harvest->Line("\x1b]0;title\x07", [] { return std::string("{G}"); });
+  EXPECT_FALSE(harvest->End({}));
+  EXPECT_FALSE(run.Complete(*harvest));
   for (const std::string& line : FailureMessageLines(run.Failures()))
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << PrintableText(line);
   for (const std::string& line : run.Summary("/nowhere/Product.wxs"))
