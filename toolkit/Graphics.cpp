@@ -316,7 +316,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     const SpanWriter span = Spans(Brush.Color, pmCopy);
     for (int row = y; row < y + box.Height; ++row) span(row, x, x + box.Width);
   }
-  if (!target_.Empty()) tk::backend::DrawText(target_, x, y, Font, ColorToRGB(Font.Color), text);
+  if (!target_.Empty()) tk::backend::DrawTextLine(target_, x, y, Font, ColorToRGB(Font.Color), text);
   penPos_ = {x + box.Width, y};
 }
 

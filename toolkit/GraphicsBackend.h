@@ -17,7 +17,7 @@ struct TTextExtent {
 TTextExtent MeasureText(const TFont& font, const std::string& text);
 // Draws a line of text (UTF-8) with the top-left of its box at (x, y), clipped to the
 // target; pixels outside the glyphs stay as they are.
-void DrawText(const TPixelView& target, int x, int y, const TFont& font, TColor colour, const std::string& text);
+void DrawTextLine(const TPixelView& target, int x, int y, const TFont& font, TColor colour, const std::string& text);
 
 struct TLoadedImage {
   std::vector<TPixel> Pixels;  // top row first

@@ -1,12 +1,9 @@
 // The canvas on off-screen bitmaps: the platform's pixel rules, read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <string>
 #include <vector>
 
-#include "toolkit/Forms.h"
 #include "toolkit/Graphics.h"
 
 namespace {

@@ -51,7 +51,7 @@ TTextExtent MeasureText(const TFont& font, const std::string& text) {
   return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 
-void DrawText(const TPixelView& target, int x, int y, const TFont& font, TColor colour, const std::string& text) {
+void DrawTextLine(const TPixelView& target, int x, int y, const TFont& font, TColor colour, const std::string& text) {
   QImage image = QtImageView(target);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, false);
