@@ -42,6 +42,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return NormalPath(a) == NormalPath(b) || platform::IsSameExistingFile(a, b);
 }
 
+std::string Folded(std::string_view text) {
+  std::string folded;
+  AppendFoldedName(folded, text);
+  return folded;
+}
+
 }  // namespace
 
 void TFragmentClaims::Claim(const std::string& fragmentPath, const std::string& folder) {
@@ -61,14 +67,25 @@ void TFragmentClaims::ClaimFor(const std::string& fragmentPath, const std::strin
                                "\" would both be harvested into the fragment file \"" + fragmentPath + "\".",
                            !wholeNames && FolderWholeName(earlier.folder) != FolderWholeName(folder));
   }
+  const std::string foldedPath = Folded(fragmentPath);
+  for (const Claimed& earlier : claims_) {
+    if (earlier.foldedPath != foldedPath) continue;
+    const bool separate = !wholeNames && Folded(FolderWholeName(earlier.folder)) != Folded(FolderWholeName(folder));
+    throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
+                             "\" would be harvested into the fragment files \"" + earlier.path + "\" and \"" +
+                             fragmentPath + "\", whose names differ only in case: Windows takes them for one file." +
+                             (separate ? "" : " Rename one of the folders."),
+                         separate);
+  }
   for (const Claimed& earlier : claims_)
-    if (idPrefix && earlier.idPrefix == idPrefix)
+    if (idPrefix && earlier.idPrefix && Folded(*earlier.idPrefix) == Folded(*idPrefix))
       throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
-                           "\" would both give their ids the prefix \"" + *idPrefix + "\" (in \"" + earlier.path +
-                           "\" and \"" + fragmentPath +
-                           "\"), so an installer with both fragments would hold the same ids twice. Rename one of "
-                           "the folders.");
-  claims_.push_back({fragmentPath, folder, idPrefix});
+                           "\" would both give their ids the prefix \"" + *idPrefix + "\"" +
+                           (*earlier.idPrefix == *idPrefix ? "" : " (or \"" + *earlier.idPrefix + "\")") +
+                           " (in \"" + earlier.path + "\" and \"" + fragmentPath +
+                           "\"), so an installer with both fragments would hold the same ids twice, or ids that "
+                           "differ only in case. Rename one of the folders.");
+  claims_.push_back({fragmentPath, foldedPath, folder, idPrefix});
 }
 
 void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,

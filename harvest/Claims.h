@@ -25,10 +25,10 @@ class TFragmentClaims {
  public:
   // Records that folder is harvested into fragmentPath. Throws EFragmentClash, naming the
   // file and both folders, when an earlier folder of the run claimed the same file (the
-  // same text, or another name of the same existing file).
+  // same text, another name of the same existing file, or a name that differs only in case).
   void Claim(const std::string& fragmentPath, const std::string& folder);
   // The same, and the folder's ids begin with idPrefix: throws EFragmentClash, naming both
-  // folders and the prefix, when an earlier folder's ids began with it too. wholeNames:
+  // folders and the prefix, when an earlier folder's ids began with it too (case aside). wholeNames:
   // the fragment files are named by whole folder names already.
   void Claim(const std::string& fragmentPath, const std::string& folder, const std::string& idPrefix, bool wholeNames);
   void Clear() { claims_.clear(); }
@@ -36,6 +36,7 @@ class TFragmentClaims {
  private:
   struct Claimed {
     std::string path;
+    std::string foldedPath;  // as Windows compares names
     std::string folder;
     std::optional<std::string> idPrefix;
   };

@@ -53,6 +53,7 @@ void THarvestOutput::Begin(const std::string& folder) {
   sawWix_ = longLine_ = false;
   output_.clear();
   directories_.clear();
+  depth_ = 0;
   unstatable_.clear();
 }
 
@@ -78,9 +79,35 @@ void THarvestOutput::Observe(std::string_view line) {
                             "where it lost a character)");
   }
   // The folders open at this line, for the path of a name that fails later.
-  if (line.find("Directory") == std::string_view::npos) return;
-  if (HoldsTag(line, "</Directory", true) && !directories_.empty()) directories_.pop_back();
-  if (named && HoldsTag(line, "<Directory", false) && !IsSelfClosing(line)) directories_.push_back(XmlUnescaped(name));
+  const bool directoryLine = line.find("Directory") != std::string_view::npos;
+  if (directoryLine && HoldsTag(line, "</Directory", true) && !directories_.empty()) {
+    directories_.pop_back();
+    --depth_;
+  }
+  if (!named) return;
+  const bool opensFolder = directoryLine && HoldsTag(line, "<Directory", false);
+  if ((opensFolder || HoldsTag(line, "<File", false)) && depth_ > 0 && NoteCaseTwin(name)) return;
+  if (opensFolder && !IsSelfClosing(line)) {
+    directories_.push_back(XmlUnescaped(name));
+    if (depth_ == names_.size()) names_.emplace_back();
+    names_[depth_++].clear();
+  }
+}
+
+// Whether the name, in the innermost folder open, differs only in case from one before it
+// there (or is the same); then the folder fails.
+bool THarvestOutput::NoteCaseTwin(std::string_view name) {
+  folded_.clear();
+  AppendFoldedName(folded_, name);
+  const auto [it, added] = names_[depth_ - 1].try_emplace(folded_, name);
+  if (added) return false;
+  std::string folder = folder_;
+  for (std::size_t i = 1; i < directories_.size(); ++i) folder.append(1, PathDelim).append(directories_[i]);
+  const std::string first = PrintableText(XmlUnescaped(it->second)), second = PrintableText(XmlUnescaped(name));
+  unstatable_ = first == second ? "the name \"" + first + "\" stands twice in \"" + PrintableText(folder) + "\""
+                                : "the names \"" + first + "\" and \"" + second + "\" in \"" + PrintableText(folder) +
+                                      "\" differ only in case, and Windows keeps only one of them";
+  return true;
 }
 
 // The path of the name on the line in the folders open (the first of them is the folder

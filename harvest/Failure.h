@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ConsoleRunner.h"
@@ -36,7 +37,8 @@ struct THarvestFailure {
 // What a folder's harvester printed, as far as the folder's failure depends on it: whether
 // a <Wix> element began, the first lines (FailureOutputLines, each cut at 1000 bytes), the
 // first name that a fragment cannot state or that came through wrong (a "?" or U+FFFD where
-// no such name is on disk), with the path it stands for, and whether a line
+// no such name is on disk), with the path it stands for (two names of one folder that differ
+// only in case count: Windows keeps only one of them), and whether a line
 // was as long as the runner's longest (MaxOutputLineLength), and so cut.
 class THarvestOutput {
  public:
@@ -49,12 +51,17 @@ class THarvestOutput {
  private:
   void NoteUnstatable(std::string_view line, std::string_view why);
   std::string NamedPath(std::string_view line, const std::string& name, bool asNamed) const;
+  bool NoteCaseTwin(std::string_view name);
 
   std::string folder_;
   bool sawWix_ = false, longLine_ = false;
   std::vector<std::string> output_;
   std::vector<std::string> directories_;  // the names of the <Directory> elements open now
-  std::string unstatable_;                // how the first line a fragment cannot state fails
+  // The names in each open directory, folded as Windows compares them: the name as given.
+  std::vector<std::unordered_map<std::string, std::string>> names_;
+  std::size_t depth_ = 0;   // of names_ in use
+  std::string folded_;      // scratch
+  std::string unstatable_;  // how the first line a fragment cannot state fails
 };
 
 // The comment that opens the summary when folders failed: each folder with how it failed

@@ -89,7 +89,7 @@ bool PathMatches(const std::vector<std::string>& pattern, const std::vector<std:
 // The value of an attribute, unescaped; "" when absent.
 std::string AttributeText(std::string_view tag, std::string_view name, bool& found) {
   const std::string_view raw = TagAttribute(tag, name, found);
-  return raw.find_first_of("&$") == std::string_view::npos ? std::string(raw) : XmlUnescaped(raw);
+  return raw.find_first_of("&$!") == std::string_view::npos ? std::string(raw) : XmlUnescaped(raw);
 }
 
 // The name a Directory or File element gives its folder or file: LongName, else Name.

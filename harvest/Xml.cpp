@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 256> Escapes = [] {
   table['\n'] = "&#xA;";
   table['\r'] = "&#xD;";
   table['$'] = "$$";
+  table['!'] = "!!";  // only before "(" (AppendXmlEscaped)
   return table;
 }();
 
@@ -30,7 +31,7 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
   const char* const end = run + text.size();
   for (const char* p = run; p != end; ++p) {
     const std::string_view escape = Escapes[static_cast<unsigned char>(*p)];
-    if (escape.empty()) continue;
+    if (escape.empty() || (*p == '!' && (p + 1 == end || p[1] != '('))) continue;
     out.append(run, p).append(escape);
     run = p + 1;
   }
@@ -79,8 +80,13 @@ std::string XmlUnescaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t from = 0;
-  for (std::size_t at; (at = text.find_first_of("&$", from)) != std::string_view::npos;) {
+  for (std::size_t at; (at = text.find_first_of("&$!", from)) != std::string_view::npos;) {
     out.append(text.substr(from, at - from));
+    if (text[at] == '!') {
+      out += '!';
+      from = at + (text.substr(at, 3) == "!!(" ? 2 : 1);
+      continue;
+    }
     if (text[at] == '$') {
       out += '$';
       from = at + (text.substr(at, 2) == "$$" ? 2 : 1);

@@ -95,10 +95,19 @@ TEST(PrintableText, EscapesControlsAndStrayBytesOnly) {
 }
 
 TEST(XmlUnescaped, UndoesTheHarvestersEscaping) {
-  for (const std::string text :
-       {"a&b<c>d\"e'f", "$(env.PATH)$$x$", "tab\tLF\nCR\r", "\xC3\xA9\xE4\xB8\xAD", "&amp;", "plain"})
+  for (const std::string text : {"a&b<c>d\"e'f", "$(env.PATH)$$x$", "tab\tLF\nCR\r", "\xC3\xA9\xE4\xB8\xAD", "&amp;",
+                                 "plain", "!(loc.Bar).txt", "a!!(b", "!(", "x!", "!y!(z)!"})
     EXPECT_EQ(XmlUnescaped(XmlEscaped(text)), text);
   EXPECT_EQ(XmlUnescaped("&#65;&#x42;&#X43;&bogus;&#xZZ;&"), "AB&#X43;&bogus;&#xZZ;&");
+}
+
+// The linker reads "!(loc.X)", "!(wix.X)" and "!(bind.X)" as its variables: "!(" is written
+// "!!(", a "!" before anything else stays as it is.
+TEST(XmlEscaped, DoublesTheBangOfEveryBangParenthesis) {
+  EXPECT_EQ(XmlEscaped("!(loc.Bar).txt"), "!!(loc.Bar).txt");
+  EXPECT_EQ(XmlEscaped("a!!(b!(c"), "a!!!(b!!(c");
+  EXPECT_EQ(XmlEscaped("wow!.txt !"), "wow!.txt !");
+  EXPECT_EQ(XmlEscaped("$(x)!(y)"), "$$(x)!!(y)");
 }
 
 // A folder whose harvester names a file or folder that a fragment cannot state fails, and
@@ -151,9 +160,53 @@ TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
     EXPECT_EQ(failure.How, "the name \"" + c.path +
                                "\" is not valid UTF-8 or holds a control character, which a fragment cannot state");
   }
+  // Two names of one folder that differ only in case (files, folders, or one of each):
+  // Windows keeps only one.
+  const std::string component = "                <Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">";
+  const struct {
+    std::vector<std::string> lines;
+    std::string how;
+  } twins[] = {
+      {with({component, "                    <File Id=\"file0\" Name=\"Index.html\" />",
+             "                    <File Id=\"file1\" Name=\"index.html\" />"}),
+       "the names \"Index.html\" and \"index.html\" in \"/src/Top\" differ only in case, and Windows keeps only one "
+       "of them"},
+      {with({"                <Directory Id=\"directory1\" Name=\"R&amp;D\">", component,
+             "                    <File Id=\"file0\" Name=\"\xC3\xA9t\xC3\xA9\" />", "                </Component>",
+             "                    <Directory Id=\"directory2\" Name=\"\xC3\x89T\xC3\x89\" />"}),
+       "the names \"\xC3\xA9t\xC3\xA9\" and \"\xC3\x89T\xC3\x89\" in \"/src/Top/R&D\" differ only in case, and "
+       "Windows keeps only one of them"},
+      {with({component, "                    <File Id=\"file0\" Name=\"a\" />", "                </Component>",
+             "                <Directory Id=\"directory1\" Name=\"a\">"}),
+       "the name \"a\" stands twice in \"/src/Top\""},
+  };
+  for (const auto& twin : twins) {
+    const THarvestFailure failure = Harvest(twin.lines);
+    EXPECT_EQ(failure.Kind, THarvestFailure::fkName);
+    EXPECT_EQ(failure.How, twin.how);
+  }
   const THarvestFailure banner = Harvest({"harvester \x07 banner", "<Wix>", "</Wix>"});
   EXPECT_EQ(banner.Kind, THarvestFailure::fkName);
   EXPECT_EQ(banner.How, "printed a line that a fragment cannot state: \"harvester \\x07 banner\"");
+}
+
+TEST_F(UnstatableNames, TheSameNamesInOtherFoldersPass) {
+  THarvestRun run(refs);
+  run.Start(false);
+  const std::unique_ptr<THarvestFolder> harvest = run.Prepare(
+      "/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
+  const TGuidTextSource guids = [] { return std::string("{G}"); };
+  for (const std::string line :
+       {"<Wix>", "<DirectoryRef Id=\"TARGETDIR\">", "<Directory Id=\"d0\" Name=\"Top\">", "<Directory Id=\"d1\" Name=\"a\">",
+        "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\">", "<File Id=\"f0\" Name=\"A\" />", "</Component>", "</Directory>",
+        "<Directory Id=\"d2\" Name=\"b\">", "<Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">",
+        "<File Id=\"f1\" Name=\"a\" />", "</Component>", "<Directory Id=\"d3\" Name=\"B\" />", "</Directory>",
+        "<Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">", "<File Id=\"f2\" Name=\"Top\" />", "</Component>",
+        "</Directory>", "</DirectoryRef>", "</Wix>"})
+    harvest->Line(line, guids);
+  EXPECT_TRUE(harvest->End({}, guids));
+  EXPECT_TRUE(run.Complete(*harvest));
+  EXPECT_TRUE(run.Failures().empty());
 }
 
 TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {

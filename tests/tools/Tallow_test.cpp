@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "tests/common/RunCaptured.h"
 #include "tests/common/TempFolder.h"
@@ -85,6 +86,27 @@ TEST_F(TallowTree, PrintsTheTreeSortedWithIdsPerKind) {
                 "        </DirectoryRef>\n"
                 "    </Fragment>\n"
                 "</Wix>\n");
+}
+
+// Windows' order, not the bytes': letters as upper case ("b" before "C", "A" before "_"),
+// UTF-16 code units (U+1F600 before U+E000), names that differ only in case by their bytes.
+TEST(TallowOrder, IsByNameAsWindowsComparesThem) {
+  TempFolder tree;
+  const std::vector<std::string> windowsOrder = {
+      "A", "a", "b.txt", "C.txt", "_x", "\xC3\xA9", "\xC3\xBF", "\xF0\x9F\x98\x80", "\xEE\x80\x80"};
+  for (auto name = windowsOrder.rbegin(); name != windowsOrder.rend(); ++name) WriteFile(tree / *name, "x");
+  std::filesystem::create_directory(tree / "B");
+  std::filesystem::create_directory(tree / "a1");
+  const ProgramResult result = RunTallow({"-nologo", "-d", tree.Path()}, tree.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> names;
+  const std::regex name(" Name=\"([^\"]*)\"");
+  for (std::sregex_iterator it(result.out.begin(), result.out.end(), name), end; it != end; ++it)
+    names.push_back((*it)[1].str());
+  std::vector<std::string> expected = windowsOrder;
+  expected.insert(expected.begin(), tree.Path().substr(tree.Path().rfind('/') + 1));
+  expected.insert(expected.end(), {"a1", "B"});  // files first, then the folders
+  EXPECT_EQ(names, expected) << result.out;
 }
 
 TEST_F(TallowTree, RelativeFolderGivesAbsoluteSources) {

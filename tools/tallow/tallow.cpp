@@ -1,9 +1,12 @@
 // tallow: the harvester stand-in. `tallow [-nologo] -d DIR` prints a WiX source for the
 // tree under DIR: a Directory per folder, nested, and in each folder that holds files one
-// Component with a File per file (its absolute path as Source). Entries are sorted by
-// name; names and paths are escaped for XML; links to folders are not followed. Paths are
-// the system's: "/" on POSIX, "\" and drive letters on Windows. The output is UTF-8 on every
-// system (on a Windows console: its characters, through WriteConsoleW).
+// Component with a File per file (its absolute path as Source). The entries of each folder
+// come in one fixed order, whatever order the file system gives them in: by name, compared
+// as Windows compares file names (letters in upper case, then by UTF-16 code units), names
+// that differ only in case by their bytes; names and paths are escaped for XML; links to
+// folders are not followed. Paths are the system's: "/" on POSIX, "\" and drive letters on
+// Windows. The output is UTF-8 on every system (on a Windows console: its characters,
+// through WriteConsoleW).
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -12,8 +15,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "harvest/Markup.h"
 #include "harvest/Xml.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
@@ -29,7 +34,8 @@ constexpr std::string_view Help =
     "\n"
     "Prints a WiX source for the tree under DIR: a Directory per folder, nested, and in\n"
     "each folder that holds files one Component with a File per file, its absolute path as\n"
-    "Source. Entries are sorted by name; links to folders are not followed.\n"
+    "Source. The entries of each folder are sorted by name as Windows compares names\n"
+    "(case aside), whatever the file system's order; links to folders are not followed.\n"
     "\n"
     "  -d DIR    the folder to harvest\n"
     "  -nologo   no logo line before the source\n"
@@ -55,44 +61,65 @@ struct HarvestError {
 // them by kind, sorted. One is kept per depth of the walk and reused, so that the walk
 // allocates only while its folders grow.
 struct Entries {
-  std::string names;
+  std::string names, folded;                            // each name, and folded (AppendFoldedName)
   std::vector<std::uint32_t> folderStarts, fileStarts;  // offsets of NUL-ended names
+  std::vector<std::uint32_t> folderFolded, fileFolded;  // offsets of their folded forms
   std::vector<std::string_view> folders, files;
+  std::vector<std::pair<std::string_view, std::string_view>> order;  // scratch: folded, name
 };
 
 [[noreturn]] void FailOn(const std::string& path, std::error_code error) {
   throw HarvestError{"tallow: cannot read the folder \"" + path + "\": " + error.message()};
 }
 
-void Views(const std::string& names, const std::vector<std::uint32_t>& starts, std::vector<std::string_view>& views) {
+// Folded names in UTF-16 order: as UTF-8 bytes, but for the characters from U+E000 to U+FFFF
+// (lead bytes EE and EF), which UTF-16 puts after those beyond U+FFFF (its surrogates).
+bool Utf16Less(std::string_view a, std::string_view b) {
+  const auto [at, bt] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (bt == b.end()) return false;
+  if (at == a.end()) return true;
+  const auto x = static_cast<unsigned char>(*at), y = static_cast<unsigned char>(*bt);
+  const auto rank = [](unsigned char lead) { return lead == 0xEE || lead == 0xEF ? lead + 0x10 : lead + 0; };
+  return rank(x) < rank(y);
+}
+
+void Views(Entries& entries, const std::vector<std::uint32_t>& starts, const std::vector<std::uint32_t>& folded,
+           std::vector<std::string_view>& views) {
+  entries.order.clear();
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    entries.order.emplace_back(entries.folded.c_str() + folded[i], entries.names.c_str() + starts[i]);
+  std::sort(entries.order.begin(), entries.order.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return Utf16Less(a.first, b.first);
+    return a.second < b.second;
+  });
   views.clear();
-  for (const std::uint32_t start : starts) views.emplace_back(names.c_str() + start);
-  std::sort(views.begin(), views.end());
+  for (const auto& [key, name] : entries.order) views.push_back(name);
 }
 
 // Reads and sorts the entries of a folder. A link counts as what it points to, except
 // that a link to a folder is not followed; devices, pipes and broken links are skipped.
 void ReadEntries(const std::string& path, Entries& entries) {
   entries.names.clear();
+  entries.folded.clear();
   entries.folderStarts.clear();
   entries.fileStarts.clear();
+  entries.folderFolded.clear();
+  entries.fileFolded.clear();
   platform::FolderSearch search;
   platform::FolderEntry entry;
   for (bool more = search.FindFirst(path + platform::PathDelim + "*", entry); more; more = search.FindNext(entry)) {
     if (entry.Name == "." || entry.Name == "..") continue;
-    std::vector<std::uint32_t>* starts = nullptr;
-    if (entry.IsFolder && !entry.IsLink)
-      starts = &entries.folderStarts;
-    else if (entry.IsFile)
-      starts = &entries.fileStarts;
-    if (starts) {
-      starts->push_back(static_cast<std::uint32_t>(entries.names.size()));
-      entries.names.append(entry.Name.c_str(), entry.Name.size() + 1);
-    }
+    const bool folder = entry.IsFolder && !entry.IsLink;
+    if (!folder && !entry.IsFile) continue;
+    (folder ? entries.folderStarts : entries.fileStarts).push_back(static_cast<std::uint32_t>(entries.names.size()));
+    entries.names.append(entry.Name.c_str(), entry.Name.size() + 1);
+    (folder ? entries.folderFolded : entries.fileFolded).push_back(static_cast<std::uint32_t>(entries.folded.size()));
+    AppendFoldedName(entries.folded, entry.Name);
+    entries.folded += '\0';
   }
   if (search.LastError()) FailOn(path, search.LastError());
-  Views(entries.names, entries.folderStarts, entries.folders);
-  Views(entries.names, entries.fileStarts, entries.files);
+  Views(entries, entries.folderStarts, entries.folderFolded, entries.folders);
+  Views(entries, entries.fileStarts, entries.fileFolded, entries.files);
 }
 
 struct WriteError {
