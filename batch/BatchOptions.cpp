@@ -60,8 +60,10 @@ const TBatchOption Options[] = {
      SetJobs},
     {"--keep-guids", "", "[--keep-guids]",
      "a component that the fragment file in place already holds keeps\n"
-     "its GUID (it is known by its install path and its place among the\n"
-     "components of its folder); the others get new GUIDs",
+     "its GUID while its install path, its set of file names and its key\n"
+     "path are the same (case aside); a component whose files changed gets\n"
+     "a new GUID, as Windows Installer's component rules want. The summary\n"
+     "counts the components kept, changed, new and gone",
      [](TBatchOptions& o, const std::string&) { o.harvest.KeepGuids = true; }},
     {"--component-group", "", "[--component-group]",
      "each fragment also holds a ComponentGroup of its components, named\n"
@@ -78,7 +80,9 @@ const TBatchOption Options[] = {
     {"--check", "", "[--check]",
      "harvest, but write nothing: print, per folder whose fragment would\n"
      "change, the install paths of files added (\"+ \") and removed\n"
-     "(\"- \"), \"new fragment\", or \"GUIDs would change: N\". Without\n"
+     "(\"- \"), \"new fragment\", or \"GUIDs would change: N\"; with\n"
+     "--keep-guids also each component that would get a new GUID as its\n"
+     "files changed (\"~ App\\bin: + new.dll, - old.dll\"). Without\n"
      "--keep-guids fragments are compared apart from their GUIDs",
      [](TBatchOptions& o, const std::string&) { o.check = true; }},
     {"--help", "", "", "show this text", [](TBatchOptions& o, const std::string&) { o.help = true; }},

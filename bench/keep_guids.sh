@@ -40,7 +40,7 @@ for round in $(seq 1 "$rounds"); do
   wall_ratios+=("$(ratio "$kw" "$pw")"); cpu_ratios+=("$(ratio "$kc" "$pc")")
   printf 'round %2d: plain %4d ms (cpu %4d ms), --keep-guids %4d ms (cpu %4d ms)\n' "$round" "$pw" "$pc" "$kw" "$kc"
 done
-grep -q '<!-- Component GUIDs: 200 kept, 0 new; components of the earlier fragments gone: 0 -->' "$work/summary.txt" ||
+grep -q '<!-- Component GUIDs: 200 kept, 0 changed, 0 new; components of the earlier fragments gone: 0 -->' "$work/summary.txt" ||
   { echo "keep_guids: the last run did not keep every GUID" >&2; exit 1; }
 echo "components per run: $(grep -c '<ComponentRef ' "$work/summary.txt"), every GUID kept"
 echo "median ratio --keep-guids / plain: wall $(printf '%s\n' "${wall_ratios[@]}" | median), cpu $(printf '%s\n' "${cpu_ratios[@]}" | median) (goal <= 1.3)"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "harvest/Markup.h"
 #include "support/CalcWorkUnit.h"
@@ -81,5 +82,12 @@ std::vector<std::string> CheckReportLines(const TFragmentCheck& check) {
   std::vector<std::string> lines{head + ":"};
   for (const std::string& path : check.Added) lines.push_back("+ " + path);
   for (const std::string& path : check.Removed) lines.push_back("- " + path);
+  for (const TComponentChange& change : check.Changed) {
+    std::string line = "~ " + change.Directory + ":";
+    const char* separator = " ";
+    for (const std::string& name : change.Added) line.append(std::exchange(separator, ", ")).append("+ " + name);
+    for (const std::string& name : change.Removed) line.append(std::exchange(separator, ", ")).append("- " + name);
+    lines.push_back(std::move(line));
+  }
   return lines;
 }

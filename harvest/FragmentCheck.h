@@ -19,6 +19,7 @@ struct TFragmentCheck {
   TOutcome Outcome = TOutcome::kSame;
   std::vector<std::string> Added, Removed;  // install paths, as the fragments name them
   std::size_t GuidChanges = 0;
+  std::vector<TComponentChange> Changed;    // components with new GUIDs as their files changed (KeepGuids)
 };
 
 // Compares the bytes a folder's fragment would have (and the paths it installs) with the
@@ -28,5 +29,6 @@ TFragmentCheck CheckFragment(const TEarlierFragment& earlier, const std::string&
 
 // The lines that report a check that found a difference: "<file> (<folder>): new fragment",
 // "...: GUIDs would change: N", "...: would change in other ways than its files", or the
-// file and folder line followed by "+ path" and "- path" lines. None for kSame.
+// file and folder line followed by "+ path" and "- path" lines, then a line per changed
+// component: "~ App\bin: + new.dll, - old.dll". None for kSame.
 std::vector<std::string> CheckReportLines(const TFragmentCheck& check);

@@ -109,6 +109,7 @@ class EarlierReader {
   void TagPart(TElement, std::size_t, std::size_t) {}
   void EndTag(TElement element, std::size_t, std::size_t) {
     if (element == TElement::kDirectory || element == TElement::kDirectoryRef) tree_.Close();
+    if (element == TElement::kComponent) EndComponent();
   }
   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
     switch (element) {
@@ -125,34 +126,59 @@ class EarlierReader {
         break;
       }
       case TElement::kComponent: {
-        tree_.NextComponentKey(key_);
+        EndComponent();  // one never closed
+        inComponent_ = true;
         bool found = false;
         const std::string_view guid = TagAttribute(tag, "Guid", found);
-        result_.Guids.emplace(key_, IsGuidText(guid) ? std::string(guid) : std::string());
-        tree_.CountComponent();
+        guid_ = IsGuidText(guid) ? std::string(guid) : std::string();
+        component_ = {};
+        tree_.DirectoryKey(component_.Directory);
+        component_.DirectoryShown = tree_.DirectoryShown();
+        keyPath_.clear();
+        if (selfClosing) EndComponent();
         break;
       }
-      case TElement::kFile:
-        if (paths_) {
-          std::string name = ElementName(tag);
-          if (name.empty()) {
-            bool found = false;
-            const std::string source = AttributeText(tag, "Source", found);
-            name = source.substr(source.find_last_of("\\/") + 1);
-          }
-          result_.Paths.push_back(tree_.PathOf(name, false));
+      case TElement::kFile: {
+        std::string name = ElementName(tag);
+        if (name.empty()) {
+          bool found = false;
+          const std::string source = AttributeText(tag, "Source", found);
+          name = source.substr(source.find_last_of("\\/") + 1);
+        }
+        if (paths_) result_.Paths.push_back(tree_.PathOf(name, false));
+        if (inComponent_) {
+          component_.Folded.emplace_back();
+          AppendFoldedName(component_.Folded.back(), name);
+          bool found = false;
+          if (keyPath_.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath_ = component_.Folded.back();
+          component_.Names.push_back(std::move(name));
         }
         break;
+      }
       case TElement::kOther:
         break;
     }
   }
 
  private:
+  void EndComponent() {
+    if (!inComponent_) return;
+    inComponent_ = false;
+    const std::string key = ComponentKey(component_.Directory, component_.Folded,
+                                         keyPath_.empty() && !component_.Folded.empty() ? component_.Folded.front()
+                                                                                        : keyPath_);
+    if (!result_.Guids.emplace(key, guid_).second) return;  // a component twice: the first one counts
+    result_.ByKey.emplace(key, result_.Components.size());
+    if (!paths_) component_.Names.clear();
+    result_.Components.push_back(std::move(component_));
+  }
+
   TEarlierFragment& result_;
   bool paths_;
   TFragmentStream::TTree tree_;
-  std::string key_;
+  bool inComponent_ = false;
+  TEarlierComponent component_;
+  std::string guid_, keyPath_;
 };
 
 }  // namespace
@@ -223,9 +249,11 @@ void TFragmentStream::TTree::Close() {
   frames_.pop_back();
 }
 
-void TFragmentStream::TTree::NextComponentKey(std::string& key) const {
+void TFragmentStream::TTree::DirectoryKey(std::string& key) const { key.assign(key_, frames_.back().base); }
+
+std::string TFragmentStream::TTree::DirectoryShown() const {
   const Frame& frame = frames_.back();
-  key.assign(key_, frame.base).append(1, '\n').append(std::to_string(frame.components));
+  return shown_.substr(std::min(shown_.size(), frame.shownBase + 1));
 }
 
 TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, bool folder) const {
@@ -255,6 +283,13 @@ void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names)
 
 // ---- the earlier fragment
 
+std::string ComponentKey(std::string_view directory, std::vector<std::string> foldedNames, std::string_view keyPath) {
+  std::sort(foldedNames.begin(), foldedNames.end());
+  std::string key(directory);
+  for (const std::string& name : foldedNames) key.append(1, '\n').append(name);
+  return key.append("\n>").append(keyPath);
+}
+
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
   TEarlierFragment result;
   const platform::PathKind kind = platform::KindOfPath(path);
@@ -277,6 +312,8 @@ TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
   scanner.Scan(ascii ? std::string_view(bytes) : std::string_view(decoded), reader);
   if (!result.IsFragment) {
     result.Guids.clear();
+    result.Components.clear();
+    result.ByKey.clear();
     result.Paths.clear();
   }
   if (forCheck) result.Bytes = std::move(bytes);
@@ -297,7 +334,6 @@ bool TFragmentStream::Follows() const {
   return choices_.KeepGuids || excluding_ || !choices_.ComponentGroupId.empty() || choices_.CollectPaths;
 }
 
-std::size_t TFragmentStream::GoneComponents() const { return earlier_ ? earlier_->Guids.size() - matched_.size() : 0; }
 
 void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out) {
   rewrite_ = &rewrite;
@@ -333,6 +369,7 @@ void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::strin
     EndOutputLine();
   }
   if (inComponent_) EndComponent(copied_);
+  if (choices_.KeepGuids) CountChanges();
 }
 
 void TFragmentStream::CopyTo(std::size_t at) {
@@ -372,15 +409,14 @@ void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
     if (inComponent_) EndComponent(at);                      // a component that was never closed
     if (excluding_ && !IsBlankText(line_)) EndOutputLine();  // the component begins a line of its own
     inComponent_ = true;
-    buffering_ = excluding_;
+    holdWhole_ = choices_.KeepGuids && earlier_ && !earlier_->Components.empty();
+    buffering_ = excluding_ || holdWhole_;
     keptFiles_ = excludedFiles_ = 0;
-    placeholder_ = guidKept_ = false;
-    tree_.NextComponentKey(componentKey_);
-    componentGuid_.clear();
-    if (choices_.KeepGuids && earlier_) {
-      const auto it = earlier_->Guids.find(componentKey_);
-      if (it != earlier_->Guids.end()) componentGuid_ = it->second;
-    }
+    placeholder_ = false;
+    if (choices_.KeepGuids) tree_.DirectoryKey(componentDirectory_);
+    componentNames_.clear();
+    componentFolded_.clear();
+    keyPath_.clear();
   } else if (element == TElement::kFile && excluding_ && !cuttingFile_) {
     CopyTo(at);
     holding_ = true;
@@ -393,11 +429,11 @@ void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to
   const std::size_t at = raw_.substr(0, to).find(GuidPlaceholder, from);
   if (at == std::string_view::npos) return;
   placeholder_ = true;
-  if (componentGuid_.empty()) return;  // the rewriting gives it a new GUID
+  if (!holdWhole_) return;  // the rewriting gives it a new GUID
+  // Its place, for the earlier GUID once the component's files are known.
   CopyTo(at + GuidValueOffset);
-  line_ += componentGuid_;
-  copied_ = at + GuidValueOffset + PlaceholderValueLength;
-  guidKept_ = true;
+  guidLine_ = buffer_.size();
+  guidAt_ = line_.size();
 }
 
 std::string TFragmentStream::FileName(std::string_view tag) const {
@@ -426,7 +462,7 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       break;
     case TElement::kFile: {
       if (cuttingFile_) break;  // a File inside an excluded one
-      const bool needName = excluding_ || choices_.CollectPaths;
+      const bool needName = excluding_ || choices_.CollectPaths || choices_.KeepGuids;
       const std::string name = needName ? FileName(tag) : std::string();
       bool excluded = false;
       if (excluding_) {
@@ -460,7 +496,14 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       }
       ++keptFiles_;
       if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, false));
-      if (buffering_) LetComponentGo();  // a file stays, and so does its component
+      if (inComponent_ && choices_.KeepGuids) {
+        componentFolded_.emplace_back();
+        AppendFoldedName(componentFolded_.back(), name);
+        bool found = false;
+        if (keyPath_.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath_ = componentFolded_.back();
+        if (holdWhole_) componentNames_.push_back(name);
+      }
+      if (buffering_ && !holdWhole_) LetComponentGo();  // a file stays, and so does its component
       break;
     }
     case TElement::kFragment:
@@ -510,13 +553,89 @@ void TFragmentStream::EndComponent(std::size_t end) {
     lineCut_ = true;
     return;
   }
-  if (buffering_) {
-    CopyTo(end);
-    LetComponentGo();
+  if (buffering_) CopyTo(end);
+  if (choices_.KeepGuids && placeholder_) {
+    bool kept = false;
+    if (holdWhole_) {
+      const std::string key = ComponentKey(componentDirectory_, componentFolded_,
+                                           keyPath_.empty() && !componentFolded_.empty() ? componentFolded_.front()
+                                                                                         : keyPath_);
+      const auto it = earlier_->ByKey.find(key);
+      if (it != earlier_->ByKey.end()) {
+        const std::string& guid = earlier_->Guids.at(key);
+        if (!guid.empty() && matched_.insert(it->second).second) {
+          std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
+          line.replace(guidAt_, PlaceholderValueLength, guid);
+          kept = true;
+        }
+      }
+    }
+    if (kept)
+      ++kept_;
+    else
+      unkept_.push_back({componentDirectory_, holdWhole_ ? tree_.DirectoryShown() : std::string(),
+                         std::move(componentNames_), std::move(componentFolded_)});
+    componentNames_.clear();
+    componentFolded_.clear();
   }
-  tree_.CountComponent();
-  if (earlier_ && earlier_->Guids.count(componentKey_)) matched_.insert(componentKey_);
-  if (placeholder_) ++(guidKept_ ? kept_ : new_);
+  if (buffering_) LetComponentGo();
+}
+
+// Per directory: as many unkept components as the earlier fragment left unmatched there
+// have changed, the rest are new; the earlier ones beyond are gone.
+void TFragmentStream::CountChanges() {
+  if (counted_) return;
+  counted_ = true;
+  struct TDirectory {
+    std::string shown;
+    std::size_t before = 0, now = 0;
+    std::vector<const std::vector<std::string>*> oldNames, oldFolded, newNames, newFolded;
+  };
+  std::unordered_map<std::string, TDirectory> directories;
+  std::vector<std::string> order;  // the directories in the order of this fragment
+  for (const TUnkept& component : unkept_) {
+    auto [it, added] = directories.try_emplace(component.directory);
+    if (added) order.push_back(component.directory);
+    TDirectory& directory = it->second;
+    directory.shown = component.shown;
+    ++directory.now;
+    directory.newNames.push_back(&component.names);
+    directory.newFolded.push_back(&component.folded);
+  }
+  std::size_t earlierLeft = 0;
+  if (earlier_)
+    for (std::size_t i = 0; i < earlier_->Components.size(); ++i) {
+      if (matched_.count(i)) continue;
+      ++earlierLeft;
+      const TEarlierComponent& component = earlier_->Components[i];
+      const auto it = directories.find(component.Directory);
+      if (it == directories.end()) continue;
+      ++it->second.before;
+      it->second.oldNames.push_back(&component.Names);
+      it->second.oldFolded.push_back(&component.Folded);
+    }
+  changed_ = 0;
+  for (const std::string& key : order) {
+    const TDirectory& directory = directories[key];
+    const std::size_t changed = std::min(directory.before, directory.now);
+    changed_ += changed;
+    if (changed == 0 || !choices_.CollectPaths) continue;
+    // The names on one side that the other lacks, compared without case.
+    const auto missing = [](const auto& names, const auto& folded, const auto& otherFolded) {
+      std::unordered_set<std::string> others;
+      for (const auto* list : otherFolded) others.insert(list->begin(), list->end());
+      std::vector<std::string> result;
+      for (std::size_t c = 0; c < names.size(); ++c)
+        for (std::size_t n = 0; n < names[c]->size() && n < folded[c]->size(); ++n)
+          if (!others.count((*folded[c])[n])) result.push_back((*names[c])[n]);
+      return result;
+    };
+    changes_.push_back({directory.shown, missing(directory.newNames, directory.newFolded, directory.oldFolded),
+                        missing(directory.oldNames, directory.oldFolded, directory.newFolded)});
+  }
+  new_ = unkept_.size() - changed_;
+  gone_ = earlierLeft - changed_;
+  unkept_.clear();
 }
 
 void TFragmentStream::WriteComponentGroup() {

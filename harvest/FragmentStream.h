@@ -5,11 +5,14 @@
 // files (and a component left without a file), adds the folder's ComponentGroup, and notes
 // the paths the fragment installs.
 //
-// A component's key is its install path, the Name (or LongName) values of the Directory
-// elements around it below the DirectoryRef, compared without regard to case, and its
-// ordinal among the components of that directory. Directories whose paths compare equal
-// (names that differ only in case, on a file system that tells them apart) are told apart
-// by their order.
+// A component keeps its earlier GUID only while it installs the same resources, as the
+// component rules of Windows Installer want: its key is its install path (the Name, or
+// LongName, values of the Directory elements around it below the DirectoryRef), the set of
+// its file names and its key path (the File marked KeyPath="yes", else its first File), all
+// compared without regard to case. A component whose directory held an earlier component
+// that it does not match has changed (it gets a new GUID); one in a directory that held
+// none is new. Directories whose paths compare equal (names that differ only in case, on a
+// file system that tells them apart) are told apart by their order.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,13 +53,35 @@ struct TInstallPath {
   std::string Shown;  // as the fragment names it
 };
 
+// A component of an earlier fragment.
+struct TEarlierComponent {
+  std::string Directory;           // the folded install path of its directory (TTree::DirectoryKey)
+  std::string DirectoryShown;      // as the fragment names it, without a last "\"
+  std::vector<std::string> Names;  // its file names as written (for a check)
+  std::vector<std::string> Folded; // the same folded, in their order
+};
+
 // What stands in a folder's fragment file before the harvest replaces it.
 struct TEarlierFragment {
   bool Exists = false;                                 // a file stands there
   bool IsFragment = false;                             // it holds a <Fragment>; otherwise nothing below is filled in
   std::string Bytes;                                   // its contents (for a check)
-  std::unordered_map<std::string, std::string> Guids;  // component key: its GUID text, "" when it has none
+  std::unordered_map<std::string, std::string> Guids;  // component key (ComponentKey): its GUID text, "" when it has none
+  std::vector<TEarlierComponent> Components;           // in their order
+  std::unordered_map<std::string, std::size_t> ByKey;  // component key: its place in Components
   std::vector<TInstallPath> Paths;                     // the files and folders (for a check)
+};
+
+// The key by which a component keeps its GUID: its directory's key, its folded file names
+// in their sorted order and its key path's folded name (the file marked as the key path,
+// else the first).
+std::string ComponentKey(std::string_view directory, std::vector<std::string> foldedNames, std::string_view keyPath);
+
+// A component that got a new GUID because its files changed: its directory as the fragment
+// names it, the names added to and removed from that directory's changed components.
+struct TComponentChange {
+  std::string Directory;
+  std::vector<std::string> Added, Removed;
 };
 
 // Reads the fragment file at path; a missing or unreadable file gives Exists false. The
@@ -88,11 +113,14 @@ class TFragmentStream {
   // The output has ended: what is still held back goes out as it stands.
   void Finish(const TLineRewrite& rewrite, std::vector<std::string>& out);
 
-  // Components given their earlier GUID, and given a new one (with KeepGuids).
+  // With KeepGuids, once finished: components given their earlier GUID; given a new one
+  // because their files changed (ChangedComponents, a directory at a time); new ones; and
+  // components of the earlier fragment that no component of this one took the place of.
   std::size_t KeptGuids() const { return kept_; }
+  std::size_t ChangedGuids() const { return changed_; }
   std::size_t NewGuids() const { return new_; }
-  // Components of the earlier fragment that no component of this one matched.
-  std::size_t GoneComponents() const;
+  std::size_t GoneComponents() const { return gone_; }
+  const std::vector<TComponentChange>& ChangedComponents() const { return changes_; }
   bool WroteComponentGroup() const { return groupWritten_; }
   // The files and folders the fragment installs (with CollectPaths).
   const std::vector<TInstallPath>& Paths() const { return paths_; }
@@ -113,9 +141,10 @@ class TFragmentStream {
     void OpenRef();
     void OpenDirectory(std::string_view name);
     void Close();
-    // The key of the next component of the innermost directory.
-    void NextComponentKey(std::string& key) const;
-    void CountComponent() { ++frames_.back().components; }
+    // The key of the innermost directory: its folded install path below the DirectoryRef.
+    void DirectoryKey(std::string& key) const;
+    // Its install path as the fragment names it, without a first or last "\".
+    std::string DirectoryShown() const;
     // The install path of a file or folder named name in the innermost directory.
     TInstallPath PathOf(std::string_view name, bool folder) const;
     // The folded names below the harvested folder (the first directory below the
@@ -128,7 +157,6 @@ class TFragmentStream {
       std::size_t base, shownBase;         // where the paths of the innermost DirectoryRef begin
       std::size_t depth;                   // directories below that DirectoryRef, this one counted
       std::size_t nameLength = 0;          // of the folded name in key_
-      unsigned components = 0;
     };
     std::string key_, shown_;  // "\" and the name of each open directory, folded and as written
     std::vector<Frame> frames_;
@@ -143,6 +171,7 @@ class TFragmentStream {
   void Emit(const std::string& line);
   void LetComponentGo();
   void EndComponent(std::size_t end);
+  void CountChanges();
   void WriteComponentGroup();
   std::string FileName(std::string_view tag) const;
 
@@ -171,13 +200,27 @@ class TFragmentStream {
   bool buffering_ = false;  // the component's lines are held back
   std::vector<std::string> buffer_;
   std::size_t keptFiles_ = 0, excludedFiles_ = 0;
-  std::string componentKey_, componentGuid_;
+  // With KeepGuids and an earlier fragment with components, a component is held back whole
+  // until its files are known, its GUID placeholder left at this place of its lines.
+  bool holdWhole_ = false;
+  std::size_t guidLine_ = 0, guidAt_ = 0;
+  std::string componentDirectory_;
+  std::vector<std::string> componentNames_, componentFolded_;
+  std::string keyPath_;       // the folded name of the file marked as the key path
   bool placeholder_ = false;  // the component's tag held the GUID placeholder
-  bool guidKept_ = false;
+
+  // Components with a GUID placeholder that kept no earlier GUID, for CountChanges.
+  struct TUnkept {
+    std::string directory, shown;
+    std::vector<std::string> names, folded;
+  };
+  std::vector<TUnkept> unkept_;
+  bool counted_ = false;
 
   bool groupWritten_ = false;
-  std::size_t kept_ = 0, new_ = 0;
-  std::unordered_set<std::string> matched_;  // earlier components matched
+  std::size_t kept_ = 0, changed_ = 0, new_ = 0, gone_ = 0;
+  std::vector<TComponentChange> changes_;
+  std::unordered_set<std::size_t> matched_;  // earlier components matched
   std::vector<TInstallPath> paths_;
   std::vector<std::string_view> names_;  // scratch for the relative path
   std::string folded_;

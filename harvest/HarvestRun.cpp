@@ -18,7 +18,7 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   failures_.clear();
   groupRefs_.clear();
   checks_.clear();
-  keptGuids_ = newGuids_ = goneComponents_ = 0;
+  keptGuids_ = changedGuids_ = newGuids_ = goneComponents_ = 0;
 }
 
 std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, const std::string& projectFileText,
@@ -61,6 +61,7 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
   commands_.AddFragment(plan.FragmentPath);
   const TFragmentStream& stream = *folder.stream_;
   keptGuids_ += stream.KeptGuids();
+  changedGuids_ += stream.ChangedGuids();
   newGuids_ += stream.NewGuids();
   goneComponents_ += stream.GoneComponents();
   const auto folderRefs = folder.refs_->begin() + static_cast<std::ptrdiff_t>(folder.refsAtBegin_);
@@ -73,6 +74,7 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
   if (folder.result_.Check) {
     folder.result_.Check->Folder = plan.Folder;
     folder.result_.Check->FragmentFile = plan.FragmentPath;
+    folder.result_.Check->Changed = stream.ChangedComponents();
     checks_.push_back(std::move(*folder.result_.Check));
     folder.result_.Check.reset();
   }
@@ -97,7 +99,8 @@ std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) 
   std::vector<std::string> summary = SummaryLines(refs, commands_, projectFileText);
   if (options_.KeepGuids)  // after the "-->" that closes the references
     summary.insert(summary.begin() + static_cast<std::ptrdiff_t>(refs.size() + 2),
-                   "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " + std::to_string(newGuids_) +
+                   "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " + std::to_string(changedGuids_) +
+                       " changed, " + std::to_string(newGuids_) +
                        " new; components of the earlier fragments gone: " + std::to_string(goneComponents_) + " -->");
   lines.insert(lines.end(), summary.begin(), summary.end());
   return lines;

@@ -79,9 +79,11 @@ class THarvestRun {
   const THarvestOptions& Options() const { return options_; }
   // The checks of the folders harvested so far (kCheck), in their order.
   const std::vector<TFragmentCheck>& Checks() const { return checks_; }
-  // Over the successful folders: components that kept their GUID, got a new one, and
-  // components of the earlier fragments that are gone (with KeepGuids).
+  // Over the successful folders: components that kept their GUID, got a new one because
+  // their files changed, are new, and components of the earlier fragments that are gone
+  // (with KeepGuids).
   std::size_t KeptGuids() const { return keptGuids_; }
+  std::size_t ChangedGuids() const { return changedGuids_; }
   std::size_t NewGuids() const { return newGuids_; }
   std::size_t GoneComponents() const { return goneComponents_; }
 
@@ -102,5 +104,5 @@ class THarvestRun {
   std::vector<platform::StagedFile> staged_;
   std::vector<std::string> groupRefs_;  // a ComponentGroupRef line per fragment
   std::vector<TFragmentCheck> checks_;
-  std::size_t keptGuids_ = 0, newGuids_ = 0, goneComponents_ = 0;
+  std::size_t keptGuids_ = 0, changedGuids_ = 0, newGuids_ = 0, goneComponents_ = 0;
 };

@@ -81,7 +81,7 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   EXPECT_EQ(dialogs[1].Message, CompletionMessage(5, true));
   EXPECT_EQ(
       SummaryLinesWith("<!-- Component GUIDs:"),
-      std::vector<std::string>{"<!-- Component GUIDs: 0 kept, 5 new; components of the earlier fragments gone: 0 -->"});
+      std::vector<std::string>{"<!-- Component GUIDs: 0 kept, 0 changed, 5 new; components of the earlier fragments gone: 0 -->"});
   EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
   const std::map<std::string, std::string> before = ComponentIdsByFolder(project);
   ASSERT_EQ(before.size(), 5u);
@@ -96,7 +96,7 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   ASSERT_NO_FATAL_FAILURE(Harvest());
   EXPECT_EQ(
       SummaryLinesWith("<!-- Component GUIDs:"),
-      std::vector<std::string>{"<!-- Component GUIDs: 4 kept, 1 new; components of the earlier fragments gone: 1 -->"});
+      std::vector<std::string>{"<!-- Component GUIDs: 4 kept, 0 changed, 1 new; components of the earlier fragments gone: 1 -->"});
   EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
   const std::map<std::string, std::string> after = ComponentIdsByFolder(project);
   ASSERT_EQ(after.size(), 5u);

@@ -94,7 +94,7 @@ TEST_F(BatchOptions, ReharvestKeepsTheGuidsOfTheComponentsStillThere) {
   const ProgramResult first = Quarnel({"--keep-guids"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(
-      first.out.find("-->\n<!-- Component GUIDs: 0 kept, 6 new; components of the earlier fragments gone: 0 -->\n"),
+      first.out.find("-->\n<!-- Component GUIDs: 0 kept, 0 changed, 6 new; components of the earlier fragments gone: 0 -->\n"),
       std::string::npos)
       << first.out;
   EXPECT_TRUE(
@@ -110,7 +110,7 @@ TEST_F(BatchOptions, ReharvestKeepsTheGuidsOfTheComponentsStillThere) {
   const ProgramResult second = Quarnel({"--keep-guids"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_NE(
-      second.out.find("-->\n<!-- Component GUIDs: 5 kept, 1 new; components of the earlier fragments gone: 1 -->\n"),
+      second.out.find("-->\n<!-- Component GUIDs: 5 kept, 0 changed, 1 new; components of the earlier fragments gone: 1 -->\n"),
       std::string::npos)
       << second.out;
   EXPECT_EQ(Build(RefLines(second.out), fragments), Tree());
@@ -166,6 +166,7 @@ TEST_F(BatchOptions, CheckTellsWhatWouldChangeAndWritesNothing) {
                              project +
                              "/Src/Foo):\n"
                              "+ Foo\\sub dir\\added.txt\n"
+                             "~ Foo\\sub dir: + added.txt\n"
                              "fragment_New.wxs (" +
                              project + "/Src/New): new fragment\n");
   EXPECT_EQ(changed.err, "quarnel: 3 of 3 fragment files would change; nothing was written\n");

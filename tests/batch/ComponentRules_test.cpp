@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tests/common/RunCaptured.h"
@@ -12,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Lines;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
@@ -122,6 +124,71 @@ TEST_F(ComponentRules, BangParenthesisInANameIsEscaped) {
   const ProgramResult gone = Quarnel({"--source", "Src", "--check"});
   EXPECT_EQ(gone.exitCode, 8);
   EXPECT_NE(gone.out.find("\n- App\\!(loc.Bar).txt\n"), std::string::npos) << gone.out;
+}
+
+// Builds Install.msi from the project and its fragments with the summary's references, and
+// gives each component's GUID by its folder.
+std::map<std::string, std::string> BuiltComponents(const std::string& project, const std::string& summary,
+                                                   const std::vector<std::string>& fragments) {
+  WriteFile(project + "/Product.wxs", testing_support::ProductWithRefs(testing_support::RefLines(Lines(summary))));
+  std::vector<std::string> listed;
+  testing_support::BuildInstaller(project, fragments, listed);
+  return testing_support::ComponentIdsByFolder(project);
+}
+
+// A re-harvest with --keep-guids, each component's GUID read from the installers wixl
+// builds: a component keeps its GUID only while its files stay the same.
+TEST_F(ComponentRules, KeptGuidsFollowTheComponentRules) {
+  const std::string app = project + "/Src/App";
+  for (const char* folder : {"bin", "data", "docs", "keep", "lib", "plugins/old"}) fs::create_directories(app + "/" + folder);
+  for (const char* file : {"app.exe", "bin/a.dll", "bin/b.dll", "data/x.dat", "data/y.dat", "docs/Readme.txt",
+                           "keep/k.txt", "lib/a.key", "lib/b.dat", "plugins/old/p.dll"})
+    WriteFile(app + "/" + file, file);
+  const ProgramResult first = Quarnel({"--source", "Src"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  std::map<std::string, std::string> before;
+  ASSERT_NO_FATAL_FAILURE(before = BuiltComponents(project, first.out, {"fragment_App.wxs"}));
+  ASSERT_EQ(before.size(), 7u);
+
+  WriteFile(app + "/bin/c.dll", "c");                                // a file added
+  fs::remove(app + "/data/y.dat");                                   // a file deleted
+  fs::remove(app + "/lib/a.key");                                    // the key file deleted
+  fs::rename(app + "/plugins/old", app + "/plugins/new");            // a subfolder renamed
+  fs::rename(app + "/docs/Readme.txt", app + "/docs/README.TXT");    // a case-only rename
+  const ProgramResult check = Quarnel({"--source", "Src", "--keep-guids", "--check"});
+  EXPECT_EQ(check.exitCode, 8);
+  for (const char* line : {"\n~ App\\bin: + c.dll\n", "\n~ App\\data: - y.dat\n", "\n~ App\\lib: - a.key\n",
+                           "\n+ App\\plugins\\new\\p.dll\n"})
+    EXPECT_NE(check.out.find(line), std::string::npos) << line << " in " << check.out;
+  EXPECT_EQ(check.out.find("~ App\\plugins"), std::string::npos) << check.out;
+
+  const ProgramResult second = Quarnel({"--source", "Src", "--keep-guids"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("<!-- Component GUIDs: 3 kept, 3 changed, 1 new; "
+                            "components of the earlier fragments gone: 1 -->"),
+            std::string::npos)
+      << second.out;
+  std::map<std::string, std::string> after;
+  ASSERT_NO_FATAL_FAILURE(after = BuiltComponents(project, second.out, {"fragment_App.wxs"}));
+  const struct {
+    const char* folder;
+    bool kept;
+  } table[] = {{"App", true},      {"App/keep", true}, {"App/docs", true},        {"App/bin", false},
+               {"App/data", false}, {"App/lib", false}, {"App/plugins/new", false}};
+  std::set<std::string> guids;
+  for (const auto& row : table) {
+    ASSERT_EQ(after.count(row.folder), 1u) << row.folder;
+    const std::string was = before.count(row.folder) ? before.at(row.folder) : "";
+    EXPECT_EQ(after.at(row.folder) == was, row.kept) << row.folder;
+    guids.insert(after.at(row.folder));
+  }
+  EXPECT_EQ(before.count("App/plugins/new"), 0u);
+  EXPECT_EQ(guids.size(), after.size());
+  // A new GUID is none of the earlier ones.
+  for (const auto& row : table) {
+    if (row.kept) continue;
+    for (const auto& [folder, guid] : before) EXPECT_NE(after.at(row.folder), guid) << row.folder << " and " << folder;
+  }
 }
 
 }  // namespace

@@ -168,8 +168,9 @@ TEST(FragmentStream, WithoutChoicesIsTheRewritingAlone) {
 }
 
 // A re-harvest after a file was added, a folder removed and one added: every component
-// still there keeps its GUID (folder names compared without case), the new one gets a new
-// GUID, and the counts say so.
+// whose files are the same keeps its GUID (folder names compared without case), the one
+// with a file added gets a new GUID and counts as changed, the new one gets a new GUID,
+// and the counts say so.
 TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
   TempFolder folder;
   StreamRun first;
@@ -192,20 +193,21 @@ TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
           {{"Foo", {"a.txt", "new.txt"}}, {"Foo/SUB", {"b.txt"}}, {"Foo/added", {"e.txt"}}, {"Foo/x/deep", {"d.txt"}}}),
       keep, &earlier, &stream);
   const std::map<std::string, std::string> after = GuidsByDirectory(second.out);
-  EXPECT_EQ(after.at("Foo"), before.at("Foo"));
+  EXPECT_NE(after.at("Foo"), before.at("Foo"));
   EXPECT_EQ(after.at("SUB"), before.at("Sub"));
   EXPECT_EQ(after.at("deep"), before.at("deep"));
   EXPECT_EQ(after.at("added").substr(0, 25), "{00000000-0000-4000-8000-");
-  EXPECT_EQ(second.guids.next, 101);  // one new GUID, for the new component
-  EXPECT_EQ(stream->KeptGuids(), 3u);
+  EXPECT_EQ(second.guids.next, 102);  // new GUIDs for the changed component and the new one
+  EXPECT_EQ(stream->KeptGuids(), 2u);
+  EXPECT_EQ(stream->ChangedGuids(), 1u);
   EXPECT_EQ(stream->NewGuids(), 1u);
   EXPECT_EQ(stream->GoneComponents(), 1u);
   EXPECT_EQ(second.refs.size(), 4u);
 }
 
-// The ordinal tells apart the components of one directory; the same folder name elsewhere
-// in the tree is another key.
-TEST(FragmentStream, KeyIsThePathAndTheOrdinalInTheDirectory) {
+// The file names tell apart the components of one directory, whatever their order; the
+// same folder name elsewhere in the tree is another key.
+TEST(FragmentStream, KeyIsThePathTheFileNamesAndTheKeyPath) {
   TempFolder folder;
   const std::vector<std::string> lines = {
       "<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\">",
@@ -217,9 +219,9 @@ TEST(FragmentStream, KeyIsThePathAndTheOrdinalInTheDirectory) {
       "</Directory></Directory></DirectoryRef></Fragment></Wix>"};
   const TEarlierFragment earlier = EarlierOf(lines, folder);
   EXPECT_EQ(earlier.Guids, (std::unordered_map<std::string, std::string>{
-                               {"\\FOO\n0", "{11111111-1111-4111-8111-111111111111}"},
-                               {"\\FOO\n1", "{22222222-2222-4222-8222-222222222222}"},
-                               {"\\FOO\\FOO\n0", "{33333333-3333-4333-8333-333333333333}"}}));
+                               {"\\FOO\nA\n>A", "{11111111-1111-4111-8111-111111111111}"},
+                               {"\\FOO\nB\n>B", "{22222222-2222-4222-8222-222222222222}"},
+                               {"\\FOO\\FOO\nC\n>C", "{33333333-3333-4333-8333-333333333333}"}}));
   std::vector<std::string> again = lines;
   for (std::string& line : again)
     for (const char* guid : {"{11111111-1111-4111-8111-111111111111}", "{22222222-2222-4222-8222-222222222222}",
@@ -235,6 +237,29 @@ TEST(FragmentStream, KeyIsThePathAndTheOrdinalInTheDirectory) {
   ASSERT_EQ(run.out.size(), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(run.out[i], RewriteTallowLine(lines[i], "/w/Product.wxs", "Foo", none, refs)) << i;
+
+  // Components in another order keep theirs; a component whose key path moved to another
+  // of its files does not.
+  const std::vector<std::string> two = {
+      "<Wix><Fragment><DirectoryRef Id=\"TARGETDIR\"><Directory Id=\"d0\" Name=\"Foo\">",
+      "<Component Id=\"c0\" Guid=\"{44444444-4444-4444-8444-444444444444}\"><File Id=\"f0\" Name=\"a\" />"
+      "<File Id=\"f1\" Name=\"b\" KeyPath=\"yes\" /></Component>",
+      "<Component Id=\"c1\" Guid=\"{55555555-5555-4555-8555-555555555555}\"><File Id=\"f2\" Name=\"c\" /></Component>",
+      "</Directory></DirectoryRef></Fragment></Wix>"};
+  const TEarlierFragment twoBefore = EarlierOf(two, folder);
+  StreamRun moved;
+  TFragmentStream* stream = nullptr;
+  moved.Run({two[0], "<Component Id=\"c1\" Guid=\"PUT-GUID-HERE\"><File Id=\"f2\" Name=\"C\" /></Component>",
+             "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\"><File Id=\"f0\" Name=\"a\" KeyPath=\"yes\" />"
+             "<File Id=\"f1\" Name=\"b\" /></Component>",
+             two[3]},
+            keep, &twoBefore, &stream);
+  ASSERT_EQ(moved.out.size(), 4u);
+  EXPECT_NE(moved.out[1].find("{55555555-5555-4555-8555-555555555555}"), std::string::npos) << moved.out[1];
+  EXPECT_EQ(testing_support::Guids(moved.out[2]), std::set<std::string>{"{00000000-0000-4000-8000-000000000011}"});
+  EXPECT_EQ(stream->KeptGuids(), 1u);
+  EXPECT_EQ(stream->ChangedGuids(), 1u);
+  EXPECT_EQ(stream->GoneComponents(), 0u);
 }
 
 // A harvester that prints the whole tree on one line, or breaks tags over lines, still gets
@@ -323,7 +348,7 @@ TEST(FragmentStream, FileThatIsNoFragmentGivesNoGuids) {
             "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Name=\"Foo\">"
             "<Component Guid=\"*\"/></Directory></DirectoryRef></Fragment></Wix>");
   const TEarlierFragment odd = ReadEarlierFragment(folder / "odd.wxs", false);
-  EXPECT_EQ(odd.Guids, (std::unordered_map<std::string, std::string>{{"\\FOO\n0", ""}}));
+  EXPECT_EQ(odd.Guids, (std::unordered_map<std::string, std::string>{{"\\FOO\n>", ""}}));
   TStreamChoices keep;
   keep.KeepGuids = true;
   StreamRun run;

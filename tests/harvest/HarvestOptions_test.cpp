@@ -92,7 +92,7 @@ TEST_F(HarvestOptionsTest, KeptGuidsAreCountedInTheSummaryAndTheMessage) {
   const auto close = std::find(refsStart, summary.end(), "-->");
   ASSERT_NE(close, summary.end());
   ASSERT_NE(close + 1, summary.end());
-  EXPECT_EQ(*(close + 1), "<!-- Component GUIDs: 2 kept, 1 new; components of the earlier fragments gone: 1 -->");
+  EXPECT_EQ(*(close + 1), "<!-- Component GUIDs: 2 kept, 0 changed, 1 new; components of the earlier fragments gone: 1 -->");
   EXPECT_EQ(*(close + 2), " ");
   EXPECT_TRUE(CompletionMessage(3, true).ends_with(
       "\r\nYou can run this process again and again: components found before keep their GUIDs."));
