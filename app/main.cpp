@@ -17,6 +17,7 @@
 #include "support/ApplicationWorkUnit.h"
 #include "support/CalcWorkUnit.h"
 #include "support/FileWorkUnit.h"
+#include "toolkit/Dialogs.h"
 
 std::unique_ptr<std::vector<std::string>> ComponentRefs;
 std::string FragmentBaseName;
@@ -57,6 +58,19 @@ class TMemoSink : public TFragmentSink {
 };
 constexpr const char* KeepGuidsSetting = "KeepGuids";
 constexpr const char* ComponentGroupsSetting = "ComponentGroups";
+constexpr const char* SourceVariableSetting = "SourceVariable";
+constexpr const char* DirectoryRefSetting = "DirectoryRef";
+
+std::string SourceVariableError(const std::string& name) {
+  if (name.empty() || IsPreprocessorVariableName(name)) return {};
+  return "A variable name holds only ASCII letters, digits, \"_\" and \".\" and does not begin with a digit.";
+}
+
+std::string DirectoryRefError(const std::string& id) {
+  if (id.empty() || IsWixIdentifier(id)) return {};
+  return "A directory id begins with an ASCII letter or \"_\" and holds only letters, digits, \"_\" and \".\", "
+         "at most 72 of them.";
+}
 
 // How often StatusBar1 shows where a run stands.
 constexpr int ProgressTimerInterval = 250;
@@ -207,6 +221,8 @@ void TQuarnelForm::CreateMenu() {
   KeepComponentGUIDs1->SetAutoCheck(true);
   WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component Groups");
   WriteComponentGroups1->SetAutoCheck(true);
+  SourceVariable1 = NewMenuItem(this, File1, "SourceVariable1", "Source &Variable...");
+  DirectoryId1 = NewMenuItem(this, File1, "DirectoryId1", "&Directory Id...");
   N2 = NewMenuItem(this, File1, "N2", "-");
   StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "Stop Harvest");
   StopHarvest1->SetShortCut("Esc");
@@ -216,6 +232,8 @@ void TQuarnelForm::CreateMenu() {
   ReadMe1 = NewMenuItem(this, Help1, "ReadMe1", "Get started \"Read Me\"");
   N1 = NewMenuItem(this, Help1, "N1", "-");
   About1 = NewMenuItem(this, Help1, "About1", "&About");
+  SourceVariable1->OnClick = [this](TObject* sender) { SourceVariable1Click(sender); };
+  DirectoryId1->OnClick = [this](TObject* sender) { DirectoryId1Click(sender); };
   StopHarvest1->OnClick = [this](TObject* sender) { StopHarvest1Click(sender); };
   Exit1->OnClick = [this](TObject* sender) { Exit1Click(sender); };
   ReadMe1->OnClick = [this](TObject* sender) { ReadMe1Click(sender); };
@@ -348,6 +366,11 @@ void TQuarnelForm::FormCreate(TObject*) {
   WholeFolderNames1->SetChecked(ReadWindowSetting(ProgramPath(), this, WholeNamesSetting) == "Yes");
   KeepComponentGUIDs1->SetChecked(ReadWindowSetting(ProgramPath(), this, KeepGuidsSetting) == "Yes");
   WriteComponentGroups1->SetChecked(ReadWindowSetting(ProgramPath(), this, ComponentGroupsSetting) == "Yes");
+  // A stored value that the input box would refuse counts as none.
+  sourceVariable_ = ReadWindowSetting(ProgramPath(), this, SourceVariableSetting);
+  if (!SourceVariableError(sourceVariable_).empty()) sourceVariable_.clear();
+  directoryRef_ = ReadWindowSetting(ProgramPath(), this, DirectoryRefSetting);
+  if (!DirectoryRefError(directoryRef_).empty()) directoryRef_.clear();
   for (const StoredField& f : kStoredFields)
     if ((this->*f.Field)->Text().empty()) (this->*f.Field)->SetText(f.Default);
 }
@@ -362,6 +385,8 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   WriteWindowSetting(ProgramPath(), this, KeepGuidsSetting, ChooseValue(KeepComponentGUIDs1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, ComponentGroupsSetting,
                      ChooseValue(WriteComponentGroups1->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, SourceVariableSetting, sourceVariable_);
+  WriteWindowSetting(ProgramPath(), this, DirectoryRefSetting, directoryRef_);
   if (harvesting_) {
     harvestCancelled_ = true;
     DosCommand1->Stop();
@@ -381,6 +406,20 @@ void TQuarnelForm::StopHarvest1Click(TObject*) {
   harvestStopped_ = true;
   StopHarvest1->SetEnabled(false);
   DosCommand1->Stop();
+}
+
+void TQuarnelForm::SourceVariable1Click(TObject*) {
+  InputQuery({"Source Variable",
+              "The variable that stands for the source folder in every Source, $(var.NAME),\n"
+              "defined on the summary's candle line (empty: Sources as they are):",
+              sourceVariable_, SourceVariableError},
+             sourceVariable_);
+}
+
+void TQuarnelForm::DirectoryId1Click(TObject*) {
+  InputQuery({"Directory Id", "The directory that the fragments' tree moves to from TARGETDIR (empty: INSTALLDIR):",
+              directoryRef_, DirectoryRefError},
+             directoryRef_);
 }
 
 void TQuarnelForm::Exit1Click(TObject*) { Close(); }
@@ -424,7 +463,8 @@ void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
 
 std::string TQuarnelForm::ProcessLine(const std::string& line) {
   return RewriteTallowLine(
-      line, EditWXSPathFile->Text(), FragmentBaseName, [this] { return NewGuidText(); }, *ComponentRefs);
+      line, EditWXSPathFile->Text(), FragmentBaseName, [this] { return NewGuidText(); }, *ComponentRefs,
+      lineChoices_);
 }
 
 std::string TQuarnelForm::NewGuidText() { return ::NewGuidText(); }
@@ -454,6 +494,7 @@ void TQuarnelForm::RunHarvest() {
   THarvestRun run(*ComponentRefs);
   const auto runEnds = [this] {
     harvesting_ = false;
+    lineChoices_ = {};
     StopHarvest1->SetEnabled(false);
     ProgressTimer->SetEnabled(false);
   };
@@ -462,7 +503,11 @@ void TQuarnelForm::RunHarvest() {
   ProgressTimer->SetEnabled(true);
 
   try {
-    run.Start(UICheckBox->Checked(), HarvestOptions());
+    THarvestOptions options = HarvestOptions();
+    if (!options.SourceVariable.empty())
+      options.SourceFolder = CommonSourceFolder(DirPath->Lines().ToVector(), EditRipBasePath->Text());
+    run.Start(UICheckBox->Checked(), options);
+    lineChoices_ = run.LineChoices();
     HarvestCommands = run.Commands();
     folderCount_ = DirPath->Lines().Count();
     for (int i = 0; i < folderCount_; ++i)
@@ -495,6 +540,8 @@ THarvestOptions TQuarnelForm::HarvestOptions() const {
   options.WholeNames = WholeFolderNames1->Checked();
   options.KeepGuids = KeepComponentGUIDs1->Checked();
   options.ComponentGroups = WriteComponentGroups1->Checked();
+  options.SourceVariable = sourceVariable_;
+  if (!directoryRef_.empty()) options.DirectoryRef = directoryRef_;
   return options;
 }
 

@@ -54,6 +54,7 @@ class TQuarnelForm : public TForm {
   TMainMenu* MainMenu1;
   TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *N2, *StopHarvest1, *Exit1,
       *Help1, *ReadMe1, *N1, *About1;
+  TMenuItem *SourceVariable1, *DirectoryId1;  // input boxes for SourceVariable and DirectoryRef
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;
   TLabel *Label2, *Label3, *Label8, *Label9, *Label7, *Label6;
@@ -77,6 +78,9 @@ class TQuarnelForm : public TForm {
   void FormClose(TObject* sender, TCloseAction& action);
   void FormDestroy(TObject* sender);
   void StopHarvest1Click(TObject* sender);
+  // Ask for the source variable ("" turns it off) and the directory id ("" gives INSTALLDIR).
+  void SourceVariable1Click(TObject* sender);
+  void DirectoryId1Click(TObject* sender);
   void Exit1Click(TObject* sender);
   void ReadMe1Click(TObject* sender);
   void About1Click(TObject* sender);
@@ -98,7 +102,7 @@ class TQuarnelForm : public TForm {
   std::string NewGuidText();
   // Harvests every listed folder into its fragment file, then shows the summary.
   void RunHarvest();
-  // What the File menu's check items choose for a run.
+  // What the File menu's items choose for a run (the source folder is found by the run).
   THarvestOptions HarvestOptions() const;
 
  private:
@@ -119,6 +123,8 @@ class TQuarnelForm : public TForm {
   void CreateProgress();
   std::string ProgramPath() const;
 
+  std::string sourceVariable_, directoryRef_;  // as entered: "" for off, "" for INSTALLDIR
+  TLineChoices lineChoices_;                   // the rewriting's, for the run under way
   bool harvesting_ = false;
   bool harvestCancelled_ = false;            // the window closed during a run
   bool harvestStopped_ = false;              // Stop Harvest was chosen during the run

@@ -23,6 +23,20 @@ void SetJobs(TBatchOptions& options, const std::string& value) {
   options.jobs = jobs;
 }
 
+void SetSourceVariable(TBatchOptions& options, const std::string& value) {
+  Check(IsPreprocessorVariableName(value),
+        "the option --source-var needs a variable name (ASCII letters, digits, \"_\" and \".\", not beginning with "
+        "a digit), not \"" + value + "\"");
+  options.harvest.SourceVariable = value;
+}
+
+void SetDirectoryRef(TBatchOptions& options, const std::string& value) {
+  Check(IsWixIdentifier(value),
+        "the option --directory-ref needs a WiX identifier (an ASCII letter or \"_\", then letters, digits, \"_\" and "
+        "\".\", up to 72), not \"" + value + "\"");
+  options.harvest.DirectoryRef = value;
+}
+
 const TBatchOption Options[] = {
     {"--project", "FILE", "--project FILE",
      "the WiX project file; its folder is made the current folder before\n"
@@ -77,6 +91,17 @@ const TBatchOption Options[] = {
      "ignored; a component left without files is left out. Example:\n"
      "--exclude '**/*.pdb' --exclude 'logs/**'",
      [](TBatchOptions& o, const std::string& v) { o.harvest.Exclusions.push_back(v); }},
+    {"--source-var", "NAME", "[--source-var NAME]",
+     "write every Source as $(var.NAME) and the path below the source\n"
+     "folder (with --folder: the folders' parent, which must be one), so\n"
+     "that the fragments build on any machine; the candle line defines\n"
+     "it (-dNAME=<source folder>). NAME: ASCII letters, digits, \"_\" and\n"
+     "\".\", not beginning with a digit",
+     SetSourceVariable},
+    {"--directory-ref", "ID", "[--directory-ref ID]",
+     "the directory that the fragments' tree moves to from TARGETDIR\n"
+     "(default INSTALLDIR); a WiX identifier",
+     SetDirectoryRef},
     {"--check", "", "[--check]",
      "harvest, but write nothing: print, per folder whose fragment would\n"
      "change, the install paths of files added (\"+ \") and removed\n"

@@ -19,7 +19,8 @@ struct TBatchOptions {
   std::vector<std::string> folders;  // --folder: harvested in place of the source's subfolders
   std::size_t jobs = 0;              // --jobs: folders harvested at once (ParseBatchOptions: the processors)
   bool check = false;                // --check: compare, write nothing
-  THarvestOptions harvest;           // --whole-names, --keep-guids, --component-group, --exclude
+  // --whole-names, --keep-guids, --component-group, --exclude, --source-var, --directory-ref
+  THarvestOptions harvest;
 };
 
 // One option of the command line, as the parser reads it and --help shows it.

@@ -170,6 +170,8 @@ void Harvest(TParallelRun& run, const std::vector<std::string>& folders, const p
     throw TBatchFailure{exFragmentClash, e.what()};
   } catch (const EEmptyCommand& e) {
     throw TBatchFailure{exUsage, e.what()};
+  } catch (const ESourceFolder& e) {
+    throw TBatchFailure{exUsage, e.what()};
   } catch (const EFragmentWrite& e) {
     throw TBatchFailure{exFragmentWrite, e.what()};
   } catch (const EHarvestFailed& e) {
@@ -181,9 +183,16 @@ void Harvest(TParallelRun& run, const std::vector<std::string>& folders, const p
 
 void RunBatchHarvest(const TBatchOptions& givenOptions) {
   platform::InterruptWatch interrupts;  // before the runner starts any thread
-  const TBatchOptions options = WithAbsolutePaths(givenOptions);
+  TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
+  if (!options.harvest.SourceVariable.empty()) {
+    try {
+      options.harvest.SourceFolder = CommonSourceFolder(folders, options.source);
+    } catch (const ESourceFolder& e) {
+      throw TBatchFailure{exUsage, std::string(e.what()) + " (--source-var; see quarnel --help)"};
+    }
+  }
   ProgressLine progress;
   TParallelRun::Events events;
   std::size_t taken = 0;

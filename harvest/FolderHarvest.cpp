@@ -68,7 +68,7 @@ const std::string& THarvestFolder::Rewritten(std::string_view line, const TGuidT
     text_ = rewrite_(line);
   } else {
     text_.assign(line);
-    RewriteTallowLineInPlace(text_, plan_.ProjectFileText, plan_.IdName, newGuidText, *refs_);
+    RewriteTallowLineInPlace(text_, plan_.ProjectFileText, plan_.IdName, newGuidText, *refs_, plan_.Choices());
   }
   return text_;
 }

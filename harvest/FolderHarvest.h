@@ -27,6 +27,12 @@ struct TFolderPlan {
   std::string FragmentPath;  // FragmentPath of the prefix and BaseName
   std::string GroupId;       // the ComponentGroup's Id
   std::string Command;       // the harvester's command (HarvestCommand)
+  // The rewriting's choices (THarvestOptions): where TARGETDIR moves, the source variable
+  // ("" for none) and the folder it stands for.
+  std::string DirectoryRef{DefaultDirectoryRef};
+  std::string SourceVariable, SourceFolder;
+
+  TLineChoices Choices() const { return {DirectoryRef, SourceVariable, SourceFolder}; }
 };
 
 TFolderPlan PlanFolder(const std::string& folder, const std::string& projectFileText, const std::string& prefix,

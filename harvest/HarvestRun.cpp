@@ -1,6 +1,26 @@
 #include "harvest/HarvestRun.h"
 
 #include "harvest/Fragment.h"
+#include "platform/Paths.h"
+
+std::string CommonSourceFolder(const std::vector<std::string>& folders, std::string_view fallback) {
+  std::optional<std::string> common;
+  for (const std::string& folder : folders) {
+    if (!IsExistingFolder(folder)) continue;
+    std::string parent = SourceFolderOf(folder);
+    if (common && !SameSourceFolder(*common, parent))
+      throw ESourceFolder("The folders of a run with a source variable must lie in one source folder: \"" + *common +
+                          "\" and \"" + parent + "\" differ.");
+    common = std::move(parent);
+  }
+  if (common) return *common;
+  while (!fallback.empty() && platform::IsPathSplitChar(fallback.back())) fallback.remove_suffix(1);
+  return std::string(fallback);
+}
+
+TLineChoices THarvestRun::LineChoices() const {
+  return {options_.DirectoryRef, options_.SourceVariable, options_.SourceFolder};
+}
 
 THarvestRun::THarvestRun(std::vector<std::string>& componentRefs, TGoal goal)
     : componentRefs_(componentRefs), goal_(goal) {}
@@ -13,7 +33,9 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   options_ = options;
   exclusions_ = TExcludePatterns(options.Exclusions);
   componentRefs_.clear();
-  commands_.Start(includeUi);
+  commands_.Start(includeUi, options.SourceVariable.empty()
+                                 ? std::string()
+                                 : SourceDefinition(options.SourceVariable, options.SourceFolder));
   claims_.Clear();
   failures_.clear();
   groupRefs_.clear();
@@ -26,6 +48,12 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
                                                      std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite) {
   TFolderPlan plan = PlanFolder(folder, projectFileText, prefix, commandTemplate, options_.WholeNames);
   if (Trimmed(plan.Command).empty()) throw EEmptyCommand();
+  if (!options_.SourceVariable.empty() && !SameSourceFolder(SourceFolderOf(folder), options_.SourceFolder))
+    throw ESourceFolder("The folder \"" + folder + "\" is not in the source folder \"" + options_.SourceFolder +
+                        "\" that $(var." + options_.SourceVariable + ") stands for. Nothing was written for it.");
+  plan.DirectoryRef = options_.DirectoryRef;
+  plan.SourceVariable = options_.SourceVariable;
+  plan.SourceFolder = options_.SourceFolder;
   RefuseProtectedFragment(folder, plan.FragmentPath, projectFileText, includeUi_);
   const bool checking = goal_ == TGoal::kCheck;
   if (!checking) RefuseReadOnlyFragment(plan.FragmentPath);  // a check replaces nothing

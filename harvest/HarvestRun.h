@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,24 @@ struct THarvestOptions {
   bool KeepGuids = false;               // components found before keep their GUIDs
   bool ComponentGroups = false;         // each fragment gets a ComponentGroup; the summary lists those
   std::vector<std::string> Exclusions;  // files left out (TExcludePatterns)
+  // Sources written as $(var.SourceVariable) and the path below SourceFolder (SourceFolderOf
+  // every folder harvested), defined on the summary's candle line; "": as the rewriting
+  // leaves them. An IsPreprocessorVariableName.
+  std::string SourceVariable;
+  std::string SourceFolder;
+  std::string DirectoryRef{DefaultDirectoryRef};  // where TARGETDIR moves; an IsWixIdentifier
 };
+
+// A folder of the run whose Sources the source variable cannot stand for: it is not in the
+// source folder.
+class ESourceFolder : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The one SourceFolderOf of the folders that exist; with none, the fallback without its
+// trailing delimiters. Throws ESourceFolder, naming two of them, when they differ.
+std::string CommonSourceFolder(const std::vector<std::string>& folders, std::string_view fallback);
 
 // One harvest run over a list of folders, shared by the window and the batch program.
 // For each folder, in the order of the list: Prepare (the plan of the folder, checked and
@@ -56,8 +74,9 @@ class THarvestRun {
 
   // Plans the folder with the inputs as they stand now, checks and claims its fragment
   // file and ids, and reads the fragment file in place when the GUIDs are kept or checked.
-  // Throws EFragmentClash, EProtectedFile, EEmptyCommand, or EFragmentWrite for a fragment
-  // path that is a folder, before anything runs. sink: where the fragment lines go (none:
+  // Throws EFragmentClash, EProtectedFile, EEmptyCommand, ESourceFolder (a source variable
+  // for a folder outside the source folder), or EFragmentWrite for a fragment path that is
+  // a folder, before anything runs. sink: where the fragment lines go (none:
   // staged, or for a check compared); rewrite: the front end's own rewriting of a line,
   // which records the ComponentRef lines in the run's componentRefs (none:
   // RewriteTallowLine for the folder).
@@ -77,6 +96,8 @@ class THarvestRun {
   const THarvestCommands& Commands() const { return commands_; }
   const std::vector<THarvestFailure>& Failures() const { return failures_; }
   const THarvestOptions& Options() const { return options_; }
+  // The rewriting's choices for the run's options.
+  TLineChoices LineChoices() const;
   // The checks of the folders harvested so far (kCheck), in their order.
   const std::vector<TFragmentCheck>& Checks() const { return checks_; }
   // Over the successful folders: components that kept their GUID, got a new one because

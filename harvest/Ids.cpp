@@ -81,6 +81,20 @@ struct TShortEnd {
 
 }  // namespace
 
+bool IsPreprocessorVariableName(std::string_view name) {
+  if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
+  for (const char c : name)
+    if (!IsIdChar(c, true)) return false;
+  return true;
+}
+
+bool IsWixIdentifier(std::string_view id) {
+  if (id.empty() || id.size() > MaxIdLength || !(IsAsciiLetter(id.front()) || id.front() == '_')) return false;
+  for (const char c : id)
+    if (!IsIdChar(c, true)) return false;
+  return true;
+}
+
 std::string IdSafeName(std::string_view name) { return IdSafe(name, true); }
 
 std::string IdSafeWholeName(std::string_view name) { return IdSafe(name, false); }

@@ -19,6 +19,14 @@ std::string IdSafeWholeName(std::string_view name);
 // The longest key (Directory, Component, File id) that Windows Installer accepts.
 inline constexpr std::size_t MaxIdLength = 72;
 
+// A name that candle and wixl take for a preprocessor variable ($(var.NAME), -dNAME=...):
+// ASCII letters, digits, "_" and ".", not beginning with a digit.
+bool IsPreprocessorVariableName(std::string_view name);
+
+// A WiX identifier: an ASCII letter or "_", then letters, digits, "_" and ".", at most
+// MaxIdLength characters.
+bool IsWixIdentifier(std::string_view id);
+
 // An id of at most MaxIdLength characters, the same for the same id: a longer one keeps its
 // start (never cut inside a UTF-8 sequence or an entity) and ends in "_" and 16 hexadecimal
 // digits of a 64-bit hash of the whole id; a shorter one stays as it is.

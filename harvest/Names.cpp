@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/AsciiCase.h"
+#include "platform/CurrentFolder.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -106,4 +108,17 @@ bool IsExistingFolder(const std::string& path) { return platform::IsFolder(path)
 
 std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName) {
   return ProjectFolder(projectFileText).append(prefix).append(baseName).append(".wxs");
+}
+
+std::string SourceFolderOf(const std::string& folder) {
+  std::string full = platform::FullPath(folder);
+  while (!full.empty() && platform::IsPathSplitChar(full.back())) full.pop_back();
+  const std::size_t split = platform::LastPathSplit(full);
+  full.resize(split == std::string::npos ? 0 : split);
+  while (!full.empty() && full.back() == platform::PathDelim) full.pop_back();
+  return full;
+}
+
+bool SameSourceFolder(std::string_view a, std::string_view b) {
+  return platform::HasDriveDelim ? platform::EqualsIgnoringAsciiCase(a, b) : a == b;
 }

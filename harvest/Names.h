@@ -62,3 +62,12 @@ bool IsExistingFolder(const std::string& path);
 
 // ProjectFolder, the prefix, the base name and ".wxs".
 std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName);
+
+// The folder that a harvested folder's Sources are written below: its parent, as a full path
+// (relative ones from the current folder) without a trailing delimiter ("/src/App" gives
+// "/src", "C:\\App" gives "C:", "/App" gives ""). Throws std::system_error when the system
+// cannot tell the full path.
+std::string SourceFolderOf(const std::string& folder);
+
+// True when two source folders name the same one (on Windows, letters A-Z without case).
+bool SameSourceFolder(std::string_view a, std::string_view b);

@@ -22,8 +22,14 @@ std::string CommandFileName(std::string_view name) {
 
 }  // namespace
 
-void THarvestCommands::Start(bool includeUi) {
+std::string SourceDefinition(std::string_view variable, std::string_view folder) {
+  const std::string definition = std::string("-d").append(variable).append("=").append(folder);
+  return CommandFileName(folder) == folder ? definition : "\"" + definition + "\"";
+}
+
+void THarvestCommands::Start(bool includeUi, std::string_view definition) {
   CandleCommand = "candle.exe ";
+  if (!definition.empty()) CandleCommand.append(definition).append(" ");
   LightCommand = "light.exe -out Install.msi ";
   if (includeUi) {
     CandleCommand += "UI.wxs ";

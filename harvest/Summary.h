@@ -12,11 +12,16 @@ struct THarvestCommands {
   std::string CandleCommand;
   std::string LightCommand;
 
-  // The fixed starts, with the UI files when includeUi.
-  void Start(bool includeUi);
+  // The fixed starts, with the UI files when includeUi; a definition ("-dNAME=value",
+  // SourceDefinition) follows "candle.exe ".
+  void Start(bool includeUi, std::string_view definition = {});
   // Adds a saved fragment's file name to both lines (as .wixobj to the light line).
   void AddFragment(std::string_view fragmentPath);
 };
+
+// The candle argument that defines the variable as the folder: -dNAME=folder, in double
+// quotes when the folder holds a blank or one of &()[]{}^=;!'+,`~.
+std::string SourceDefinition(std::string_view variable, std::string_view folder);
 
 // The summary that replaces the output after a run: the ComponentRef lines, then the
 // candle and light batch for the project.

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view GuidPlaceholder = "Guid=\"PUT-GUID-HERE\"";
 constexpr std::string_view TargetDirRef = "<DirectoryRef Id=\"TARGETDIR\">";
-constexpr std::string_view InstallDirRef = "<DirectoryRef Id=\"INSTALLDIR\">";
+constexpr std::string_view DirectoryRefOpening = "<DirectoryRef Id=\"";
+constexpr std::string_view SourceAttribute = " Source=\"";
 constexpr std::string_view DirectoryId = "<Directory Id=\"";
 constexpr std::string_view FileId = "<File Id=\"";
 constexpr std::string_view ComponentId = "<Component Id=\"";
@@ -79,20 +80,37 @@ bool PrefixIds(std::string& text, std::string_view prefix) {
   return component;
 }
 
-// What a line's rewriting derives from the project file text and the base name. They are
-// the same for every line of a folder, so the last ones are kept.
+// What a line's rewriting derives from the project file text, the base name and the
+// choices. They are the same for every line of a folder, so the last ones are kept.
 struct DerivedTexts {
   bool known = false;
-  std::string projectFileText, baseName;
+  std::string projectFileText, baseName, directoryRef, sourceVariable, sourceFolder;
   std::string projectFolder;  // XML escaped; empty when rule 3 does nothing
   std::string idPrefix;
+  std::string installDirRef;  // <DirectoryRef Id="..."> of the choices
+  std::string sourceStart;    // the source folder, XML escaped, with its delimiter
+  std::string variableStart;  // what it becomes: $(var.NAME) and the delimiter
 
-  const DerivedTexts& For(std::string_view project, std::string_view base);
+  const DerivedTexts& For(std::string_view project, std::string_view base, const TLineChoices& choices);
 };
+
+// Writes every Source value that begins with the folder's start from the variable instead.
+void WriteSourcesFromVariable(std::string& text, std::string_view folderStart, std::string_view variableStart) {
+  for (std::size_t at = text.find(SourceAttribute); at != std::string::npos; at = text.find(SourceAttribute, at + 1)) {
+    const std::size_t value = at + SourceAttribute.size();
+    const std::string_view rest = std::string_view(text).substr(value, folderStart.size());
+    // Windows names files without regard to case, POSIX with it.
+    const bool below =
+        platform::HasDriveDelim ? platform::EqualsIgnoringAsciiCase(rest, folderStart) : rest == folderStart;
+    if (!below) continue;
+    text.replace(value, folderStart.size(), variableStart);
+    at = value + variableStart.size() - 1;
+  }
+}
 
 }  // namespace
 
-const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view base) {
+const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view base, const TLineChoices& choices) {
   if (!known || project != projectFileText) {
     projectFileText = project;
     projectFolder = XmlEscaped(ProjectFolder(project));
@@ -102,22 +120,35 @@ const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view
     baseName = base;
     idPrefix = IdPrefix(base);
   }
+  if (!known || choices.DirectoryRef != directoryRef) {
+    directoryRef = choices.DirectoryRef;
+    installDirRef = std::string(DirectoryRefOpening).append(directoryRef).append("\">");
+  }
+  if (!known || choices.SourceVariable != sourceVariable || choices.SourceFolder != sourceFolder) {
+    sourceVariable = choices.SourceVariable;
+    sourceFolder = choices.SourceFolder;
+    sourceStart = XmlEscaped(sourceFolder) + platform::PathDelim;
+    variableStart = "$(var." + sourceVariable + ")" + platform::PathDelim;
+  }
   known = true;
   return *this;
 }
 
 void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileText, std::string_view baseName,
-                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
+                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs,
+                              const TLineChoices& choices) {
   // The texts derived for the last call on this thread. This keeps the promise of no state:
   // they are a pure function of the two inputs, recomputed whenever either differs, so a
   // call gives the same result whatever came before it; and each thread (quarnel rewrites
   // its folders side by side) has its own.
   thread_local DerivedTexts last;
-  const DerivedTexts& derived = last.For(projectFileText, baseName);
+  const DerivedTexts& derived = last.For(projectFileText, baseName, choices);
   if (text.find(GuidPlaceholder) != std::string::npos)
     ReplaceEveryInPlace(text, GuidPlaceholder, "Guid=\"" + newGuidText() + "\"");
-  ReplaceEveryInPlace(text, TargetDirRef, InstallDirRef);
-  if (!derived.projectFolder.empty()) {
+  ReplaceEveryInPlace(text, TargetDirRef, derived.installDirRef);
+  if (!derived.sourceVariable.empty()) {
+    WriteSourcesFromVariable(text, derived.sourceStart, derived.variableStart);
+  } else if (!derived.projectFolder.empty()) {
     const std::size_t at = FindFolder(text, derived.projectFolder);
     if (at != std::string::npos) text.erase(at, derived.projectFolder.size());
   }
@@ -127,8 +158,9 @@ void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileTex
 }
 
 std::string RewriteTallowLine(std::string_view line, std::string_view projectFileText, std::string_view baseName,
-                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs) {
+                              const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs,
+                              const TLineChoices& choices) {
   std::string text(line);
-  RewriteTallowLineInPlace(text, projectFileText, baseName, newGuidText, componentRefs);
+  RewriteTallowLineInPlace(text, projectFileText, baseName, newGuidText, componentRefs, choices);
   return text;
 }

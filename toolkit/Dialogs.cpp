@@ -1,11 +1,15 @@
 #include "toolkit/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +21,11 @@
 namespace {
 TDialogHook& Hook() {
   static TDialogHook hook;
+  return hook;
+}
+
+TInputHook& InputHook() {
+  static TInputHook hook;
   return hook;
 }
 
@@ -130,4 +139,59 @@ int MessageDlg(const std::string& message, TMsgDlgType kind, TMsgDlgButtons butt
   box->exec();
   if (QAbstractButton* clicked = box->clickedButton()) return clicked->property("result").toInt();
   return buttons & mbCancel ? mrCancel : mrNone;
+}
+
+void SetInputHook(TInputHook hook) { InputHook() = std::move(hook); }
+
+std::unique_ptr<QDialog> CreateInputDialog(const TInputInfo& info) {
+  const TDialogOwner found = OwnerFinder() ? OwnerFinder()() : TDialogOwner{};
+  auto dialog = std::make_unique<QDialog>(found.Window);
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog->setFont(QtFont(found.Font));
+  dialog->setWindowTitle(QString::fromStdString(info.Title));
+  auto* layout = new QVBoxLayout(dialog.get());
+  auto* prompt = new QLabel(QString::fromStdString(info.Prompt), dialog.get());
+  auto* field = new QLineEdit(QString::fromStdString(info.Value), dialog.get());
+  field->setObjectName(QStringLiteral("Field"));
+  field->setMinimumWidth(QFontMetrics(field->font()).horizontalAdvance(QLatin1Char('x')) * 40);
+  prompt->setBuddy(field);
+  auto* error = new QLabel(dialog.get());
+  error->setObjectName(QStringLiteral("Error"));
+  error->setWordWrap(true);
+  QPalette errorPalette = error->palette();
+  errorPalette.setColor(QPalette::WindowText, Qt::red);
+  error->setPalette(errorPalette);
+  auto* buttons = new QDialogButtonBox(dialog.get());
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("OK"));
+  ok->setDefault(true);
+  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Cancel"));
+  layout->addWidget(prompt);
+  layout->addWidget(field);
+  layout->addWidget(error);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+  const auto check = [check = info.Check, field, error, ok] {
+    const std::string problem = check ? check(field->text().toStdString()) : std::string();
+    error->setText(QString::fromStdString(problem));
+    error->setVisible(!problem.empty());
+    ok->setEnabled(problem.empty());
+  };
+  QObject::connect(field, &QLineEdit::textChanged, dialog.get(), check);
+  check();
+  return dialog;
+}
+
+bool InputQuery(const TInputInfo& info, std::string& value) {
+  if (InputHook()) {
+    const std::optional<std::string> entered = InputHook()(info);
+    if (!entered || (info.Check && !info.Check(*entered).empty())) return false;
+    value = *entered;
+    return true;
+  }
+  const std::unique_ptr<QDialog> dialog = CreateInputDialog(info);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  value = dialog->findChild<QLineEdit*>(QStringLiteral("Field"))->text().toStdString();
+  return true;
 }

@@ -3,6 +3,7 @@
 // through which tests answer a dialog instead of waiting for a person.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolkit/DialogTypes.h"
@@ -17,6 +18,7 @@ struct TDialogInfo {
   TColor Colour = clBtnFace;
 };
 
+class QDialog;
 class QFont;
 class QMessageBox;
 class QWidget;
@@ -49,3 +51,29 @@ int MessageDlg(const std::string& message, TMsgDlgType kind, TMsgDlgButtons butt
 // While a hook is set, dialogs are not shown: the hook sees each one and returns its answer.
 using TDialogHook = std::function<int(const TDialogInfo&)>;
 void SetDialogHook(TDialogHook hook);
+
+// What an input box asks (InputQuery): its title, the prompt above its one field, the text
+// the field starts with, and the field's check.
+struct TInputInfo {
+  std::string Title;
+  std::string Prompt;
+  std::string Value;
+  // The field's error for a text, "" when the text may be taken. While there is one, it
+  // stands below the field and OK is disabled. None: every text may be taken.
+  std::function<std::string(const std::string&)> Check;
+};
+
+// The input box as InputQuery shows it, not yet shown: the prompt, the field (object name
+// "Field"), the error label ("Error") and the OK and Cancel buttons ("OK", "Cancel"), in the
+// owner's font.
+std::unique_ptr<QDialog> CreateInputDialog(const TInputInfo& info);
+
+// Shows the input box modally. OK: true, with the field's text in value. Cancel or close:
+// false, value unchanged.
+bool InputQuery(const TInputInfo& info, std::string& value);
+
+// While a hook is set, input boxes are not shown: the hook sees each one and returns the
+// text entered and confirmed, or none for Cancel. A text that the check refuses counts as
+// Cancel, as the box's OK stays disabled for it.
+using TInputHook = std::function<std::optional<std::string>(const TInputInfo&)>;
+void SetInputHook(TInputHook hook);

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QWindow>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "platform/RegistryStore.h"
 #include "support/ApplicationWorkUnit.h"
@@ -200,7 +204,7 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 6);
+  ASSERT_EQ(w.File1->Count(), 8);
   EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
   EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use Whole Folder Names");
   EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
@@ -211,12 +215,16 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.File1->Items(2), w.WriteComponentGroups1);
   EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component Groups");
   EXPECT_TRUE(w.WriteComponentGroups1->AutoCheck());
-  EXPECT_TRUE(w.File1->Items(3)->Action()->isSeparator());
-  EXPECT_EQ(w.File1->Items(4), w.StopHarvest1);
+  EXPECT_EQ(w.File1->Items(3), w.SourceVariable1);
+  EXPECT_EQ(w.SourceVariable1->Caption(), "Source &Variable...");
+  EXPECT_EQ(w.File1->Items(4), w.DirectoryId1);
+  EXPECT_EQ(w.DirectoryId1->Caption(), "&Directory Id...");
+  EXPECT_TRUE(w.File1->Items(5)->Action()->isSeparator());
+  EXPECT_EQ(w.File1->Items(6), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_EQ(w.File1->Items(5), w.Exit1);
+  EXPECT_EQ(w.File1->Items(7), w.Exit1);
   EXPECT_EQ(w.Exit1->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
@@ -618,6 +626,94 @@ TEST(ReadMeDocumentTest, TheBuildPutsTheGuideBesideTheProgram) {
   ASSERT_TRUE(document.starts_with("{\\rtf1")) << "missing or not RTF";
   for (const char* topic : {"Find Directories", "Quarnel Tallow", "tallow", "ComponentRef", "candle", "light"})
     EXPECT_NE(document.find(topic), std::string::npos) << topic;
+}
+
+// File > Source Variable... and Directory Id... ask in an input box that starts with the
+// value in use; what is confirmed is kept as "SourceVariable" and "DirectoryRef" and is what
+// the next run uses; a name the box refuses, Cancel, or a stored value it would refuse
+// change nothing; the empty text turns the variable off and gives INSTALLDIR.
+TEST_F(MainWindowTest, SourceVariableAndDirectoryIdAreAskedForAndStored) {
+  std::vector<TInputInfo> asked;
+  std::vector<std::optional<std::string>> answers;
+  SetInputHook([&](const TInputInfo& info) {
+    asked.push_back(info);
+    const std::optional<std::string> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  });
+  struct HookEnds {
+    ~HookEnds() { SetInputHook(nullptr); }
+  } hookEnds;
+  TQuarnelForm& w = Start();
+  EXPECT_EQ(w.HarvestOptions().SourceVariable, "");
+  EXPECT_EQ(w.HarvestOptions().DirectoryRef, "INSTALLDIR");
+  answers = {"Src.Dir", "1bad", std::nullopt, "APP_DIR", "A-B"};
+  for (int i = 0; i < 3; ++i) ChooseMenu({"&File", "Source &Variable..."});
+  for (int i = 0; i < 2; ++i) ChooseMenu({"&File", "&Directory Id..."});
+  ASSERT_EQ(asked.size(), 5u);
+  EXPECT_EQ(asked[0].Title, "Source Variable");
+  EXPECT_EQ(asked[0].Value, "");
+  EXPECT_EQ(asked[1].Value, "Src.Dir");
+  EXPECT_EQ(asked[3].Title, "Directory Id");
+  for (const char* name : {"", "SourceDir", "_a.b"}) EXPECT_EQ(asked[0].Check(name), "") << name;
+  for (const char* name : {"1bad", "a b", "a-b"}) EXPECT_NE(asked[0].Check(name), "") << name;
+  for (const char* id : {"", "INSTALLDIR", "_A.b"}) EXPECT_EQ(asked[3].Check(id), "") << id;
+  for (const std::string& id : {std::string("1A"), std::string("A-B"), std::string(73, 'D')})
+    EXPECT_NE(asked[3].Check(id), "") << id;
+  EXPECT_EQ(w.HarvestOptions().SourceVariable, "Src.Dir");
+  EXPECT_EQ(w.HarvestOptions().DirectoryRef, "APP_DIR");
+
+  Restart();
+  platform::RegistryStore registry;
+  ASSERT_TRUE(registry.OpenKey(std::string(FormKey) + "\\Setting", false));
+  EXPECT_EQ(registry.ReadString("SourceVariable"), "Src.Dir");
+  EXPECT_EQ(registry.ReadString("DirectoryRef"), "APP_DIR");
+  EXPECT_EQ(window->HarvestOptions().SourceVariable, "Src.Dir");
+  EXPECT_EQ(window->HarvestOptions().DirectoryRef, "APP_DIR");
+  answers = {"", ""};
+  ChooseMenu({"&File", "Source &Variable..."});
+  ChooseMenu({"&File", "&Directory Id..."});
+  EXPECT_EQ(asked.back().Value, "APP_DIR");
+  Restart();
+  EXPECT_EQ(window->HarvestOptions().SourceVariable, "");
+  EXPECT_EQ(window->HarvestOptions().DirectoryRef, "INSTALLDIR");
+  ASSERT_TRUE(registry.OpenKey(std::string(FormKey) + "\\Setting", false));
+  EXPECT_EQ(registry.ReadString("SourceVariable"), "");
+  window.reset();
+
+  Store({{"SourceVariable", "a b"}, {"DirectoryRef", "9x"}});
+  Start();
+  EXPECT_EQ(window->HarvestOptions().SourceVariable, "");
+  EXPECT_EQ(window->HarvestOptions().DirectoryRef, "INSTALLDIR");
+}
+
+// The box itself: while the field holds a name that would be refused, the error stands
+// below it and OK is disabled; typed right, OK takes it.
+TEST_F(MainWindowTest, SourceVariableBoxShowsTheFieldsErrorUntilTheNameIsValid) {
+  TQuarnelForm& w = Start();
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+    QWidget* box = QApplication::activeModalWidget();
+    auto* field = box->findChild<QLineEdit*>("Field");
+    auto* error = box->findChild<QLabel*>("Error");
+    auto* ok = box->findChild<QPushButton*>("OK");
+    ASSERT_TRUE(field && error && ok);
+    EXPECT_FALSE(error->isVisible());
+    QTest::keyClicks(field, "2nd");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_NE(error->text().toStdString().find("does not begin with a digit"), std::string::npos);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClicks(field, "S");
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(ok->isEnabled());
+    seen = true;
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  w.SourceVariable1Click(nullptr);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(w.HarvestOptions().SourceVariable, "S2nd");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // installers wixl builds from the result. Each harvested folder costs the run's settle
 // and pause, about two seconds.
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "harvest/HarvestRun.h"
@@ -59,10 +60,10 @@ class HarvestOptionsTest : public WindowTest {
       if (line.find(element) != std::string::npos) lines.push_back(line);
     return lines;
   }
-  std::set<std::string> Build(const std::vector<std::string>& refs) {
+  std::set<std::string> Build(const std::vector<std::string>& refs, const std::vector<std::string>& definitions = {}) {
     WriteFile(projectFile, ProductWithRefs(refs));
     std::vector<std::string> listed;
-    EXPECT_NO_FATAL_FAILURE(BuildInstaller(project, {"fragment_Foo.wxs", "fragment_Bar.wxs"}, listed));
+    EXPECT_NO_FATAL_FAILURE(BuildInstaller(project, {"fragment_Foo.wxs", "fragment_Bar.wxs"}, listed, definitions));
     return {listed.begin(), listed.end()};
   }
   std::set<std::string> Tree() const { return InstalledPaths(project + "/Src", {project + "/Src"}); }
@@ -129,6 +130,32 @@ TEST_F(HarvestOptionsTest, WriteComponentGroupsGivesOneGroupReferencePerFragment
   EXPECT_NE(ReadFile(project + "/fragment_Bar.wxs").find("        <ComponentGroup Id=\"fragment_Bar\">\r\n"),
             std::string::npos);
   EXPECT_EQ(Build(groups), Tree());
+}
+
+// File > Source Variable... as a user answers its box: every Source of both fragments is
+// written from the variable, the candle line defines it as the source folder, and wixl
+// builds the fragments with -D into an installer of exactly the tree.
+TEST_F(HarvestOptionsTest, SourceVariableWritesTheSourcesFromIt) {
+  SetInputHook([](const TInputInfo& info) {
+    return std::optional<std::string>(info.Title == "Source Variable" ? "SourceDir" : "");
+  });
+  struct HookEnds {
+    ~HookEnds() { SetInputHook(nullptr); }
+  } hookEnds;
+  StartOnProject();
+  ChooseMenu({"&File", "Source &Variable..."});
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  for (const char* name : {"fragment_Foo.wxs", "fragment_Bar.wxs"}) {
+    const std::string fragment = ReadFile(project + "/" + name);
+    EXPECT_EQ(fragment.find(base.Path()), std::string::npos) << fragment;
+    EXPECT_EQ(fragment.find(" Source=\"Src/"), std::string::npos) << fragment;
+  }
+  EXPECT_NE(ReadFile(project + "/fragment_Foo.wxs").find("Source=\"$(var.SourceDir)/Foo/sub dir/x y.txt\""),
+            std::string::npos);
+  EXPECT_EQ(SummaryLinesWith("candle.exe "),
+            std::vector<std::string>{"candle.exe -dSourceDir=" + project + "/Src fragment_Foo.wxs fragment_Bar.wxs  "
+                                     "Product.wxs"});
+  EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef "), {"SourceDir=Src"}), Tree());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -236,6 +237,85 @@ TEST(BatchOptionsHelp, DocumentsTheOptionsAndTheCheckExitCode) {
   ASSERT_EQ(result.exitCode, 0);
   for (const char* text : {"--keep-guids", "--check", "--component-group", "--exclude PATTERN",
                            "--exclude '**/*.pdb' --exclude 'logs/**'", "(--check) a fragment would change"})
+    EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+// The install tree outside the project's folder, as a build leaves it beside the
+// installer sources: with a source variable no Source names a folder of this machine,
+// the candle line defines it, the tree moves to the chosen directory, and wixl builds the
+// fragments with -D into an installer of exactly the tree.
+TEST_F(BatchOptions, SourceVariableAndDirectoryRefMakeFragmentsThatBuildAnywhere) {
+  const std::string out = base / "build out";
+  fs::create_directories(out);
+  fs::rename(project + "/Src", out + "/Src");
+  const ProgramResult result = RunCaptured({Bin + "/quarnel", "--project", projectFile, "--source", out + "/Src",
+                                            "--source-var", "Src.Dir", "--directory-ref", "APPDIR"},
+                                           project);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const char* name : {"fragment_Foo.wxs", "fragment_Bar.wxs"}) {
+    const std::string fragment = ReadFile(project + "/" + name);
+    EXPECT_EQ(fragment.find(base.Path()), std::string::npos) << fragment;
+    EXPECT_NE(fragment.find("<DirectoryRef Id=\"APPDIR\">"), std::string::npos);
+    std::size_t sources = 0;
+    for (std::size_t at = fragment.find(" Source=\""); at != std::string::npos;
+         at = fragment.find(" Source=\"", at + 1), ++sources)
+      EXPECT_EQ(fragment.compare(at, 24, " Source=\"$(var.Src.Dir)/"), 0) << fragment.substr(at, 60);
+    EXPECT_GT(sources, 2u);
+  }
+  EXPECT_NE(ReadFile(project + "/fragment_Foo.wxs").find("Source=\"$(var.Src.Dir)/Foo/b&amp;c.txt\""),
+            std::string::npos);
+  const std::vector<std::string> lines = Lines(result.out);
+  const auto candle = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("candle"); });
+  ASSERT_NE(candle, lines.end());
+  EXPECT_TRUE(candle->starts_with("candle.exe \"-dSrc.Dir=" + out + "/Src\" fragment_")) << *candle;
+
+  std::string product = ProductWithRefs(RefLines(result.out));
+  for (std::size_t at; (at = product.find("INSTALLDIR")) != std::string::npos;) product.replace(at, 10, "APPDIR");
+  WriteFile(projectFile, product);
+  std::vector<std::string> listed;
+  // wixl takes a Source only relative to its project.
+  ASSERT_NO_FATAL_FAILURE(
+      BuildInstaller(project, {"fragment_Foo.wxs", "fragment_Bar.wxs"}, listed, {"Src.Dir=../build out/Src"}));
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), InstalledPaths(out + "/Src", {out + "/Src"}));
+}
+
+// With --folder the variable stands for the folders' parent, which must be one.
+TEST_F(BatchOptions, SourceVariableOverFoldersTakesTheirOneParent) {
+  fs::create_directories(project + "/Other/Baz");
+  const ProgramResult one = RunCaptured({Bin + "/quarnel", "--project", projectFile, "--folder", "Src/Bar",
+                                         "--source-var", "S", "--folder", "Src/Missing"},
+                                        project);
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_NE(one.out.find("candle.exe -dS=" + project + "/Src fragment_Bar.wxs "), std::string::npos) << one.out;
+  EXPECT_NE(ReadFile(project + "/fragment_Bar.wxs").find("Source=\"$(var.S)/Bar/readme.txt\""), std::string::npos);
+
+  fs::remove(project + "/fragment_Bar.wxs");
+  const ProgramResult two = RunCaptured(
+      {Bin + "/quarnel", "--project", projectFile, "--folder", "Src/Bar", "--folder", "Other/Baz", "--source-var", "S"},
+      project);
+  EXPECT_EQ(two.exitCode, 2);
+  EXPECT_NE(two.err.find("\"" + project + "/Src\" and \"" + project + "/Other\" differ"), std::string::npos) << two.err;
+  EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
+}
+
+TEST_F(BatchOptions, NamesThatCandleOrWixWouldRefuseAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"--source-var", "1abc"}, {"--source-var", "a-b"},      {"--source-var", "a b"},
+      {"--source-var", ""},     {"--source-var", "$(var.S)"}, {"--directory-ref", "1DIR"},
+      {"--directory-ref", ""},  {"--directory-ref", "A-B"},   {"--directory-ref", std::string(73, 'D')}};
+  for (const auto& [option, value] : refused) {
+    const ProgramResult result = Quarnel({option, value});
+    EXPECT_EQ(result.exitCode, 2) << option << " " << value;
+    EXPECT_TRUE(result.err.starts_with("quarnel: the option " + option + " needs a")) << result.err;
+    EXPECT_NE(result.err.find("\"" + value + "\""), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));
+}
+
+TEST(BatchOptionsHelp, DocumentsTheSourceVariableAndTheDirectoryRef) {
+  const ProgramResult result = RunCaptured({Bin + "/quarnel", "--help"}, "/");
+  for (const char* text : {"[--source-var NAME] [--directory-ref ID]", "--source-var NAME", "-dNAME=<source folder>",
+                           "--directory-ref ID", "(default INSTALLDIR)"})
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 

@@ -68,11 +68,13 @@ inline std::string ProductWithRefs(const std::vector<std::string>& refs) {
 }
 
 // Builds Install.msi in the project folder with wixl from Product.wxs and the fragment
-// files, and gives the paths msiextract lists in it.
+// files (with the definitions, "NAME=value", given as -D), and gives the paths msiextract
+// lists in it.
 inline void BuildInstaller(const std::string& project, const std::vector<std::string>& fragments,
-                           std::vector<std::string>& listed) {
+                           std::vector<std::string>& listed, const std::vector<std::string>& definitions = {}) {
   std::vector<std::string> wixlArgs = {"/usr/bin/wixl", "-o", "Install.msi", "Product.wxs"};
   wixlArgs.insert(wixlArgs.end(), fragments.begin(), fragments.end());
+  for (const std::string& definition : definitions) wixlArgs.insert(wixlArgs.end(), {"-D", definition});
   const ProgramResult wixl = RunCaptured(wixlArgs, project);
   ASSERT_EQ(wixl.exitCode, 0) << wixl.out << wixl.err;
   const ProgramResult listing = RunCaptured({"/usr/bin/msiextract", "-l", "Install.msi"}, project);

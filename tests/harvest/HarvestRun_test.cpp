@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/CurrentFolder.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WixSupport.h"
 
@@ -462,6 +463,53 @@ TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
   // Without failures the summary is the plain one.
   run.Start(false);
   EXPECT_EQ(run.Summary("/p/Product.wxs"), SummaryLines({}, run.Commands(), "/p/Product.wxs"));
+}
+
+TEST(SourceFolder, IsTheFullParentWithoutItsDelimiter) {
+  TempFolder base;
+  const std::string start = platform::CurrentFolder();
+  EXPECT_EQ(SourceFolderOf("/src/build out/App"), "/src/build out");
+  EXPECT_EQ(SourceFolderOf("/src/build out/App/"), "/src/build out");
+  EXPECT_EQ(SourceFolderOf("/src//App"), "/src");
+  EXPECT_EQ(SourceFolderOf("/App"), "");
+  EXPECT_EQ(SourceFolderOf("App"), start);
+  EXPECT_EQ(SourceFolderOf("a/b/../App"), start + "/a");
+
+  std::filesystem::create_directories(base / "Src/Foo");
+  std::filesystem::create_directories(base / "Src/Bar");
+  std::filesystem::create_directories(base / "Other/Baz");
+  EXPECT_EQ(CommonSourceFolder({base / "Src/Foo", base / "Missing/x", base / "Src/Bar"}, "/fallback"),
+            base / "Src");
+  EXPECT_EQ(CommonSourceFolder({base / "Missing/x"}, "/fallback//"), "/fallback");
+  EXPECT_THROW(CommonSourceFolder({base / "Src/Foo", base / "Other/Baz"}, ""), ESourceFolder);
+}
+
+TEST(SourceFolder, IsDefinedFirstOnTheCandleLine) {
+  EXPECT_EQ(SourceDefinition("SourceDir", "/src/out"), "-dSourceDir=/src/out");
+  EXPECT_EQ(SourceDefinition("S", "/src/build out"), "\"-dS=/src/build out\"");
+  std::vector<std::string> refs;
+  THarvestRun run(refs, THarvestRun::TGoal::kCheck);
+  THarvestOptions options;
+  options.SourceVariable = "S";
+  options.SourceFolder = "/src/R&D";
+  run.Start(true, options);
+  EXPECT_EQ(run.Commands().CandleCommand, "candle.exe \"-dS=/src/R&D\" UI.wxs ");
+  EXPECT_EQ(run.Commands().LightCommand, "light.exe -out Install.msi UI.wixobj ");
+  run.Start(false, {});
+  EXPECT_EQ(run.Commands().CandleCommand, "candle.exe ");
+}
+
+// A folder outside the source folder cannot have its Sources written from the variable:
+// it is refused before its harvester runs.
+TEST_F(HarvestRunOver, FolderOutsideTheSourceFolderIsRefused) {
+  std::filesystem::create_directories(base / "Src/Foo");
+  std::filesystem::create_directories(base / "Other/Foo2");
+  THarvestOptions options;
+  options.SourceVariable = "S";
+  options.SourceFolder = base / "Src";
+  run.Start(false, options);
+  EXPECT_NO_THROW(run.Prepare(base / "Src/Foo", projectFile, "fragment_", "tallow [each_above_path]"));
+  EXPECT_THROW(run.Prepare(base / "Other/Foo2", projectFile, "fragment_", "tallow [each_above_path]"), ESourceFolder);
 }
 
 }  // namespace run_tests

@@ -64,4 +64,22 @@ TEST(WindowsFragments, AreReplacedWholeWithNoStagingFileLeft) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
 }
 
+// On Windows the variable stands for the folder in any case of A-Z, followed by a backslash;
+// the parent of a drive's first-level folder is the drive.
+TEST(WindowsPaths, SourceVariableTakesTheFolderInAnyCaseWithBackslashes) {
+  std::vector<std::string> refs;
+  const auto guid = [] { return std::string("{GUID}"); };
+  const TLineChoices choices{DefaultDirectoryRef, "SourceDir", "C:\\Build Out\\R&D"};
+  EXPECT_EQ(RewriteTallowLine("<File Id=\"file0\" Source=\"c:\\BUILD out\\R&amp;D\\App\\a.dll\" />",
+                              "C:\\Wix\\Product.wxs", "App", guid, refs, choices),
+            "<File Id=\"App_file0\" Source=\"$(var.SourceDir)\\App\\a.dll\" />");
+  EXPECT_EQ(RewriteTallowLine("<File Source=\"C:\\Build Out\\R&amp;D/App/a.dll\" />", "C:\\Wix\\Product.wxs", "App",
+                              guid, refs, choices),
+            "<File Source=\"C:\\Build Out\\R&amp;D/App/a.dll\" />");
+  EXPECT_EQ(SourceFolderOf("C:\\Build Out\\R&D\\App"), "C:\\Build Out\\R&D");
+  EXPECT_EQ(SourceFolderOf("C:\\App\\"), "C:");
+  EXPECT_TRUE(SameSourceFolder("C:\\Build Out", "c:\\BUILD OUT"));
+  EXPECT_EQ(SourceDefinition("S", "C:\\Build Out"), "\"-dS=C:\\Build Out\"");
+}
+
 }  // namespace

@@ -351,4 +351,64 @@ TEST(ShortenLongIds, TouchesOnlyIdAttributes) {
   }
 }
 
+// A source variable writes each Source below the source folder from the variable, and only
+// those: the folder must be followed by its delimiter, as tallow escapes it.
+TEST(RewriteChoices, SourceVariableStandsForTheSourceFolderInEverySource) {
+  const TLineChoices choices{DefaultDirectoryRef, "Src.Dir", "/home/u/build out/R&D"};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<File Id=\"file0\" Name=\"a b.txt\" Source=\"/home/u/build out/R&amp;D/App/a b.txt\" />",
+       "<File Id=\"Foo_file0\" Name=\"a b.txt\" Source=\"$(var.Src.Dir)/App/a b.txt\" />"},
+      {"<File Source=\"/home/u/build out/R&amp;D/App/x\" /><File Source=\"/home/u/build out/R&amp;D/App/y\" />",
+       "<File Source=\"$(var.Src.Dir)/App/x\" /><File Source=\"$(var.Src.Dir)/App/y\" />"},
+      // A sibling whose name begins like the folder, another folder, another case: unchanged.
+      {"<File Source=\"/home/u/build out/R&amp;D2/App/x\" />", "<File Source=\"/home/u/build out/R&amp;D2/App/x\" />"},
+      {"<File Source=\"/elsewhere/App/x\" />", "<File Source=\"/elsewhere/App/x\" />"},
+      {"<File Source=\"/home/u/Build out/R&amp;D/App/x\" />", "<File Source=\"/home/u/Build out/R&amp;D/App/x\" />"},
+      // Only Source values: the same text elsewhere stays.
+      {"<File Name=\"/home/u/build out/R&amp;D/x\" />", "<File Name=\"/home/u/build out/R&amp;D/x\" />"},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::vector<std::string> refs;
+    EXPECT_EQ(RewriteTallowLine(line, "/home/u/Wix/Product.wxs", "Foo", CountingGuids().Source(), refs, choices),
+              expected);
+  }
+  // With the variable the project folder stays in the line; the Sources below the source
+  // folder are already free of this machine's folders.
+  std::vector<std::string> refs;
+  EXPECT_EQ(RewriteTallowLine("<File Source=\"/home/u/Wix/Src/App/x\" />", "/home/u/Wix/Product.wxs", "Foo",
+                              CountingGuids().Source(), refs, {DefaultDirectoryRef, "S", "/home/u/Wix/Src"}),
+            "<File Source=\"$(var.S)/App/x\" />");
+  EXPECT_EQ(RewriteTallowLine("<File Source=\"/home/u/Wix/Other/x\" />", "/home/u/Wix/Product.wxs", "Foo",
+                              CountingGuids().Source(), refs, {DefaultDirectoryRef, "S", "/home/u/Wix/Src"}),
+            "<File Source=\"/home/u/Wix/Other/x\" />");
+  // The root folder as the source folder is the empty text.
+  EXPECT_EQ(RewriteTallowLine("<File Source=\"/App/x\" />", "/p.wxs", "Foo", CountingGuids().Source(), refs,
+                              {DefaultDirectoryRef, "S", ""}),
+            "<File Source=\"$(var.S)/App/x\" />");
+}
+
+TEST(RewriteChoices, DirectoryRefIsWhereTargetDirMoves) {
+  std::vector<std::string> refs;
+  const auto rewrite = [&](const std::string& line, std::string_view id) {
+    return RewriteTallowLine(line, Project, "Foo", CountingGuids().Source(), refs, {id, "", ""});
+  };
+  EXPECT_EQ(rewrite("  <DirectoryRef Id=\"TARGETDIR\">", "APPDIR"), "  <DirectoryRef Id=\"APPDIR\">");
+  EXPECT_EQ(rewrite("  <DirectoryRef Id=\"TARGETDIR\">", "_My.Dir"), "  <DirectoryRef Id=\"_My.Dir\">");
+  // Lines after one with another choice get theirs: nothing is kept from the line before.
+  EXPECT_EQ(rewrite("  <DirectoryRef Id=\"TARGETDIR\">", DefaultDirectoryRef), "  <DirectoryRef Id=\"INSTALLDIR\">");
+  EXPECT_EQ(rewrite("  <DirectoryRef Id=\"OTHER\">", "APPDIR"), "  <DirectoryRef Id=\"OTHER\">");
+}
+
+TEST(RewriteChoices, NamesAreCheckedAsCandleAndWixCheckThem) {
+  for (const char* name : {"SourceDir", "_a.b1", ".x", "A", "a_1.2"})
+    EXPECT_TRUE(IsPreprocessorVariableName(name)) << name;
+  for (const char* name : {"", "1abc", "a-b", "a b", "$(var.x)", "na\xc3\xafve", "a)", "a="})
+    EXPECT_FALSE(IsPreprocessorVariableName(name)) << name;
+  for (const std::string& id : {std::string("INSTALLDIR"), std::string("_A.b9"), std::string(72, 'D')})
+    EXPECT_TRUE(IsWixIdentifier(id)) << id;
+  for (const std::string& id : {std::string(""), std::string("1A"), std::string(".A"), std::string("A-B"),
+                                std::string("a b"), std::string(73, 'D'), std::string("\xc3\x84")})
+    EXPECT_FALSE(IsWixIdentifier(id)) << id;
+}
+
 }  // namespace
