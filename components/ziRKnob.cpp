@@ -231,3 +231,47 @@ void TziRKnob::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TCustomControl::MouseUp(button, shift, x, y);
   dragging_ = false;
 }
+
+// ---- published properties
+
+const TEnumNames& ziRKnob::EnumNamesOf(TMarkStyle) {
+  static const TEnumNames names{
+      {{ziRKnob::msLine, "msLine"}, {ziRKnob::msCircle, "msCircle"}, {ziRKnob::msGraphic, "msGraphic"}}};
+  return names;
+}
+
+const TEnumNames& ziRKnob::EnumNamesOf(TKnobGraphic) {
+  static const TEnumNames names{{{ziRKnob::kgNone, "kgNone"},
+                                 {ziRKnob::kgSmall, "kgSmall"},
+                                 {ziRKnob::kgMedium, "kgMedium"},
+                                 {ziRKnob::kgLarge, "kgLarge"}}};
+  return names;
+}
+
+const TMetaClass& TziRKnob::StaticMetaClass() {
+  static const TMetaClass meta =
+      TMetaClass("TziRKnob", &TCustomControl::StaticMetaClass())
+          .Property("Align", &TziRKnob::Align, &TziRKnob::SetAlign)
+          .Property("AllowUserDrag", &TziRKnob::AllowUserDrag, &TziRKnob::SetAllowUserDrag)
+          .Property("Color", &TziRKnob::Color, &TziRKnob::SetColor)
+          .Property("FaceColor", &TziRKnob::FaceColor, &TziRKnob::SetFaceColor)
+          .Property("TickColor", &TziRKnob::TickColor, &TziRKnob::SetTickColor)
+          .Property("Position", &TziRKnob::Position, &TziRKnob::SetPosition)
+          .Property("RotationEffect", &TziRKnob::RotationEffect, &TziRKnob::SetRotationEffect)
+          .Property("Enabled", &TziRKnob::Enabled, &TziRKnob::SetEnabled)
+          .Property("MarkStyle", &TziRKnob::MarkStyle, &TziRKnob::SetMarkStyle)
+          .Property("KnobGraphic", &TziRKnob::KnobGraphic, &TziRKnob::SetKnobGraphic)
+          .Property("Max", &TziRKnob::Max, &TziRKnob::SetMax)
+          .Property("Min", &TziRKnob::Min, &TziRKnob::SetMin)
+          .Property("ParentColor", &TziRKnob::ParentColor, &TziRKnob::SetParentColor)
+          .Property("ParentShowHint", &TziRKnob::ParentShowHint, &TziRKnob::SetParentShowHint)
+          .Property("ShowHint", &TziRKnob::ShowHint, &TziRKnob::SetShowHint)
+          .Property("Visible", &TziRKnob::Visible, &TziRKnob::SetVisible)
+          .Default("Align", "alNone")
+          .Default("AllowUserDrag", "True")
+          .Default("Enabled", "True")
+          .Default("ParentColor", "True")
+          .Default("ParentShowHint", "True")
+          .Default("Visible", "True");
+  return meta;
+}

@@ -8,11 +8,10 @@
 #include "toolkit/Controls.h"
 
 namespace ziRKnob {
-Q_NAMESPACE
 enum TMarkStyle { msLine, msCircle, msGraphic };
-Q_ENUM_NS(TMarkStyle)
+const TEnumNames& EnumNamesOf(TMarkStyle);
 enum TKnobGraphic { kgNone, kgSmall, kgMedium, kgLarge };
-Q_ENUM_NS(TKnobGraphic)
+const TEnumNames& EnumNamesOf(TKnobGraphic);
 }  // namespace ziRKnob
 
 using ziRKnob::TMarkStyle;
@@ -28,31 +27,10 @@ double KnobAngle(double position, int min, int max);
 int KnobPosition(double angle, int min, int max);
 
 class TziRKnob : public TCustomControl, public TSchemeRuleControl {
-  Q_OBJECT
-  Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
-  Q_PROPERTY(bool AllowUserDrag READ AllowUserDrag WRITE SetAllowUserDrag)
-  Q_PROPERTY(TColor Color READ Color WRITE SetColor)
-  Q_PROPERTY(TColor FaceColor READ FaceColor WRITE SetFaceColor)
-  Q_PROPERTY(TColor TickColor READ TickColor WRITE SetTickColor)
-  Q_PROPERTY(int Position READ Position WRITE SetPosition)
-  Q_PROPERTY(bool RotationEffect READ RotationEffect WRITE SetRotationEffect)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-  Q_PROPERTY(ziRKnob::TMarkStyle MarkStyle READ MarkStyle WRITE SetMarkStyle)
-  Q_PROPERTY(ziRKnob::TKnobGraphic KnobGraphic READ KnobGraphic WRITE SetKnobGraphic)
-  Q_PROPERTY(int Max READ Max WRITE SetMax)
-  Q_PROPERTY(int Min READ Min WRITE SetMin)
-  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
-  Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
-  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
-  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-  Q_CLASSINFO("default:Align", "alNone")
-  Q_CLASSINFO("default:AllowUserDrag", "True")
-  Q_CLASSINFO("default:Enabled", "True")
-  Q_CLASSINFO("default:ParentColor", "True")
-  Q_CLASSINFO("default:ParentShowHint", "True")
-  Q_CLASSINFO("default:Visible", "True")
-
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TziRKnob(TComponent* owner = nullptr);
 
   bool AllowUserDrag() const { return allowUserDrag_; }

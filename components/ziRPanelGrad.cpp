@@ -336,3 +336,88 @@ void TziRPanelGrad::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   surface_.reset();
   dragging_ = false;
 }
+
+// ---- published properties
+
+const TEnumNames& ziRPanelGrad::EnumNamesOf(TWhoToMove) {
+  static const TEnumNames names{
+      {{ziRPanelGrad::mwNone, "mwNone"}, {ziRPanelGrad::mwSelf, "mwSelf"}, {ziRPanelGrad::mwParent, "mwParent"}}};
+  return names;
+}
+
+const TEnumNames& ziRPanelGrad::EnumNamesOf(TGradientStyle) {
+  static const TEnumNames names{{{ziRPanelGrad::gsHorizontal, "gsHorizontal"},
+                                 {ziRPanelGrad::gsVertical, "gsVertical"},
+                                 {ziRPanelGrad::gsVerticalCenter, "gsVerticalCenter"},
+                                 {ziRPanelGrad::gsHorizontalCenter, "gsHorizontalCenter"},
+                                 {ziRPanelGrad::gsElliptic, "gsElliptic"},
+                                 {ziRPanelGrad::gsRectangle, "gsRectangle"},
+                                 {ziRPanelGrad::gsXP, "gsXP"}}};
+  return names;
+}
+
+const TEnumNames& ziRPanelGrad::EnumNamesOf(TBorderLines) {
+  static const TEnumNames names{{{ziRPanelGrad::blAll, "blAll"},
+                                 {ziRPanelGrad::blNone, "blNone"},
+                                 {ziRPanelGrad::blNotLeft, "blNotLeft"},
+                                 {ziRPanelGrad::blNotTop, "blNotTop"},
+                                 {ziRPanelGrad::blNotBottom, "blNotBottom"},
+                                 {ziRPanelGrad::blNotRight, "blNotRight"},
+                                 {ziRPanelGrad::blHorizontal, "blHorizontal"},
+                                 {ziRPanelGrad::blVertical, "blVertical"}}};
+  return names;
+}
+
+const TMetaClass& TziRPanelGrad::StaticMetaClass() {
+  static const TMetaClass meta =
+      TMetaClass("TziRPanelGrad", &TCustomPanel::StaticMetaClass())
+          .Property("MoveWho", &TziRPanelGrad::MoveWho, &TziRPanelGrad::SetMoveWho)
+          .Property("BeginColor", &TziRPanelGrad::BeginColor, &TziRPanelGrad::SetBeginColor)
+          .Property("EndColor", &TziRPanelGrad::EndColor, &TziRPanelGrad::SetEndColor)
+          .Property("BorderColor", &TziRPanelGrad::BorderColor, &TziRPanelGrad::SetBorderColor)
+          .Property("GradientStyle", &TziRPanelGrad::GradientStyle, &TziRPanelGrad::SetGradientStyle)
+          .Property("BorderLines", &TziRPanelGrad::BorderLines, &TziRPanelGrad::SetBorderLines)
+          .Property("Align", &TziRPanelGrad::Align, &TziRPanelGrad::SetAlign)
+          .Property("Alignment", &TziRPanelGrad::Alignment, &TziRPanelGrad::SetAlignment)
+          .Property("Anchors", &TziRPanelGrad::Anchors, &TziRPanelGrad::SetAnchors)
+          .Property("AutoSize", &TziRPanelGrad::AutoSize, &TziRPanelGrad::SetAutoSize)
+          .Property("BevelInner", &TziRPanelGrad::BevelInner, &TziRPanelGrad::SetBevelInner)
+          .Property("BevelOuter", &TziRPanelGrad::BevelOuter, &TziRPanelGrad::SetBevelOuter)
+          .Property("BevelWidth", &TziRPanelGrad::BevelWidth, &TziRPanelGrad::SetBevelWidth)
+          .Property("BorderWidth", &TziRPanelGrad::BorderWidth, &TziRPanelGrad::SetBorderWidth)
+          .Property("BorderStyle", &TziRPanelGrad::BorderStyle, &TziRPanelGrad::SetBorderStyle)
+          .Property("DragMode", &TziRPanelGrad::DragMode, &TziRPanelGrad::SetDragMode)
+          .Property("Enabled", &TziRPanelGrad::Enabled, &TziRPanelGrad::SetEnabled)
+          .Property("FullRepaint", &TziRPanelGrad::FullRepaint, &TziRPanelGrad::SetFullRepaint)
+          .Property("Caption", &TziRPanelGrad::Caption, &TziRPanelGrad::SetCaption)
+          .Property("Font", &TziRPanelGrad::Font, &TziRPanelGrad::SetFont)
+          .Property("Locked", &TziRPanelGrad::Locked, &TziRPanelGrad::SetLocked)
+          .Property("ParentColor", &TziRPanelGrad::ParentColor, &TziRPanelGrad::SetParentColor)
+          .Property("ParentFont", &TziRPanelGrad::ParentFont, &TziRPanelGrad::SetParentFont)
+          .Property("ParentShowHint", &TziRPanelGrad::ParentShowHint, &TziRPanelGrad::SetParentShowHint)
+          .Property("ShowHint", &TziRPanelGrad::ShowHint, &TziRPanelGrad::SetShowHint)
+          .Property("TabOrder", &TziRPanelGrad::TabOrder, &TziRPanelGrad::SetTabOrder)
+          .Property("TabStop", &TziRPanelGrad::TabStop, &TziRPanelGrad::SetTabStop)
+          .Property("Visible", &TziRPanelGrad::Visible, &TziRPanelGrad::SetVisible)
+          .Default("Align", "alNone")
+          .Default("Alignment", "taCenter")
+          .Default("Anchors", "[akLeft, akTop]")
+          .Default("AutoSize", "False")
+          .Default("BevelInner", "bvNone")
+          .Default("BevelOuter", "bvRaised")
+          .Default("BevelWidth", "1")
+          .Default("BorderWidth", "0")
+          .Default("BorderStyle", "bsNone")
+          .Default("Enabled", "True")
+          .Default("FullRepaint", "True")
+          .Default("Locked", "False")
+          .Default("ParentColor", "False")
+          .Default("ParentFont", "True")
+          .Default("ParentShowHint", "True")
+          .Default("TabOrder", "-1")
+          .Default("TabStop", "False")
+          .Default("Visible", "True")
+          .NotStoredWhen("Font", "ParentFont")
+          .NotStoredWhen("ShowHint", "ParentShowHint");
+  return meta;
+}

@@ -12,13 +12,12 @@
 class TDrawingSurface;
 
 namespace ziRPanelGrad {
-Q_NAMESPACE
 enum TWhoToMove { mwNone, mwSelf, mwParent };
-Q_ENUM_NS(TWhoToMove)
+const TEnumNames& EnumNamesOf(TWhoToMove);
 enum TGradientStyle { gsHorizontal, gsVertical, gsVerticalCenter, gsHorizontalCenter, gsElliptic, gsRectangle, gsXP };
-Q_ENUM_NS(TGradientStyle)
+const TEnumNames& EnumNamesOf(TGradientStyle);
 enum TBorderLines { blAll, blNone, blNotLeft, blNotTop, blNotBottom, blNotRight, blHorizontal, blVertical };
-Q_ENUM_NS(TBorderLines)
+const TEnumNames& EnumNamesOf(TBorderLines);
 }  // namespace ziRPanelGrad
 
 using ziRPanelGrad::TWhoToMove;
@@ -29,58 +28,11 @@ using ziRPanelGrad::TBorderLines;
 using enum ziRPanelGrad::TBorderLines;
 
 class TziRPanelGrad : public TCustomPanel, public TSchemeRuleControl {
-  Q_OBJECT
-  // Published, in this order; the six own properties have no declared default.
-  Q_PROPERTY(ziRPanelGrad::TWhoToMove MoveWho READ MoveWho WRITE SetMoveWho)
-  Q_PROPERTY(TColor BeginColor READ BeginColor WRITE SetBeginColor)
-  Q_PROPERTY(TColor EndColor READ EndColor WRITE SetEndColor)
-  Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
-  Q_PROPERTY(ziRPanelGrad::TGradientStyle GradientStyle READ GradientStyle WRITE SetGradientStyle)
-  Q_PROPERTY(ziRPanelGrad::TBorderLines BorderLines READ BorderLines WRITE SetBorderLines)
-  Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
-  Q_PROPERTY(tk::TAlignment Alignment READ Alignment WRITE SetAlignment)
-  Q_PROPERTY(tk::TAnchors Anchors READ Anchors WRITE SetAnchors)
-  Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-  Q_PROPERTY(tk::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
-  Q_PROPERTY(tk::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
-  Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
-  Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
-  Q_PROPERTY(tk::TBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-  Q_PROPERTY(tk::TDragMode DragMode READ DragMode WRITE SetDragMode)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-  Q_PROPERTY(bool FullRepaint READ FullRepaint WRITE SetFullRepaint)
-  Q_PROPERTY(std::string Caption READ Caption WRITE SetCaption)
-  Q_PROPERTY(TFont Font READ Font WRITE SetFont)
-  Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
-  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
-  Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
-  Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
-  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
-  Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
-  Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
-  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-  Q_CLASSINFO("default:Align", "alNone")
-  Q_CLASSINFO("default:Alignment", "taCenter")
-  Q_CLASSINFO("default:Anchors", "[akLeft, akTop]")
-  Q_CLASSINFO("default:AutoSize", "False")
-  Q_CLASSINFO("default:BevelInner", "bvNone")
-  Q_CLASSINFO("default:BevelOuter", "bvRaised")
-  Q_CLASSINFO("default:BevelWidth", "1")
-  Q_CLASSINFO("default:BorderWidth", "0")
-  Q_CLASSINFO("default:BorderStyle", "bsNone")
-  Q_CLASSINFO("default:Enabled", "True")
-  Q_CLASSINFO("default:FullRepaint", "True")
-  Q_CLASSINFO("default:Locked", "False")
-  Q_CLASSINFO("default:ParentColor", "False")
-  Q_CLASSINFO("default:ParentFont", "True")
-  Q_CLASSINFO("default:ParentShowHint", "True")
-  Q_CLASSINFO("default:TabOrder", "-1")
-  Q_CLASSINFO("default:TabStop", "False")
-  Q_CLASSINFO("default:Visible", "True")
-  Q_CLASSINFO("notStoredWhen:Font", "ParentFont")
-  Q_CLASSINFO("notStoredWhen:ShowHint", "ParentShowHint")
-
  public:
+  static const TMetaClass& StaticMetaClass();
+  // Published, in this order; the six own properties have no declared default.
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TziRPanelGrad(TComponent* owner = nullptr);
   ~TziRPanelGrad() override;
 

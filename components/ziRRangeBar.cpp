@@ -417,3 +417,53 @@ void TziRRangeBar::PaintThumb(TCanvas& canvas, const TThumb& thumb, int w, int h
   canvas.LineTo(inner.Left, inner.Top);
   canvas.LineTo(inner.Right, inner.Top);
 }
+
+// ---- published properties
+
+const TEnumNames& ziRRangeBar::EnumNamesOf(TLayoutStyle) {
+  static const TEnumNames names{{{ziRRangeBar::etVertical, "etVertical"}, {ziRRangeBar::etHorizontal, "etHorizontal"}}};
+  return names;
+}
+
+const TEnumNames& ziRRangeBar::EnumNamesOf(TTickmarksStyle) {
+  static const TEnumNames names{
+      {{ziRRangeBar::tmNone, "tmNone"}, {ziRRangeBar::tmInside, "tmInside"}, {ziRRangeBar::tmOutside, "tmOutside"}}};
+  return names;
+}
+
+const TMetaClass& TziRRangeBar::StaticMetaClass() {
+  static const TMetaClass meta =
+      TMetaClass("TziRRangeBar", &TCustomControl::StaticMetaClass())
+          .Property("Max", &TziRRangeBar::Max, &TziRRangeBar::SetMax)
+          .Property("Min", &TziRRangeBar::Min, &TziRRangeBar::SetMin)
+          .Property("ThumbAColor", &TziRRangeBar::ThumbAColor, &TziRRangeBar::SetThumbAColor)
+          .Property("ThumbBColor", &TziRRangeBar::ThumbBColor, &TziRRangeBar::SetThumbBColor)
+          .Property("ThumbWidth", &TziRRangeBar::ThumbWidth, &TziRRangeBar::SetThumbWidth)
+          .Property("TicksColor", &TziRRangeBar::TicksColor, &TziRRangeBar::SetTicksColor)
+          .Property("Color", &TziRRangeBar::Color, &TziRRangeBar::SetColor)
+          .Property("GaugeColor", &TziRRangeBar::GaugeColor, &TziRRangeBar::SetGaugeColor)
+          .Property("RangeColor", &TziRRangeBar::RangeColor, &TziRRangeBar::SetRangeColor)
+          .Property("ThumbAPosition", &TziRRangeBar::ThumbAPosition, &TziRRangeBar::SetThumbAPosition)
+          .Property("ThumbBPosition", &TziRRangeBar::ThumbBPosition, &TziRRangeBar::SetThumbBPosition)
+          .Property("ThumbAHint", &TziRRangeBar::ThumbAHint, &TziRRangeBar::SetThumbAHint)
+          .Property("ThumbBHint", &TziRRangeBar::ThumbBHint, &TziRRangeBar::SetThumbBHint)
+          .Property("RangeHint", &TziRRangeBar::RangeHint, &TziRRangeBar::SetRangeHint)
+          .Property("LayoutStyle", &TziRRangeBar::LayoutStyle, &TziRRangeBar::SetLayoutStyle)
+          .Property("TickMarksStyle", &TziRRangeBar::TickMarksStyle, &TziRRangeBar::SetTickMarksStyle)
+          .Property("CrossOver", &TziRRangeBar::CrossOver, &TziRRangeBar::SetCrossOver)
+          .Property("Push", &TziRRangeBar::Push, &TziRRangeBar::SetPush)
+          .Property("ReadOnly", &TziRRangeBar::ReadOnly, &TziRRangeBar::SetReadOnly)
+          .Property("NonCrossMin", &TziRRangeBar::NonCrossMin, &TziRRangeBar::SetNonCrossMin)
+          .Property("Frequency", &TziRRangeBar::Frequency, &TziRRangeBar::SetFrequency)
+          .Property("Align", &TziRRangeBar::Align, &TziRRangeBar::SetAlign)
+          .Property("Anchors", &TziRRangeBar::Anchors, &TziRRangeBar::SetAnchors)
+          .Property("Enabled", &TziRRangeBar::Enabled, &TziRRangeBar::SetEnabled)
+          .Property("ShowHint", &TziRRangeBar::ShowHint, &TziRRangeBar::SetShowHint)
+          .Property("Hint", &TziRRangeBar::Hint, &TziRRangeBar::SetHint)
+          .Default("Align", "alNone")
+          .Default("Anchors", "[akLeft, akTop]")
+          .Default("Enabled", "True")
+          .Default("ShowHint", "False")
+          .Default("Hint", "''");
+  return meta;
+}

@@ -10,11 +10,10 @@
 #include "toolkit/Controls.h"
 
 namespace ziRRangeBar {
-Q_NAMESPACE
 enum TLayoutStyle { etVertical, etHorizontal };
-Q_ENUM_NS(TLayoutStyle)
+const TEnumNames& EnumNamesOf(TLayoutStyle);
 enum TTickmarksStyle { tmNone, tmInside, tmOutside };
-Q_ENUM_NS(TTickmarksStyle)
+const TEnumNames& EnumNamesOf(TTickmarksStyle);
 }  // namespace ziRRangeBar
 
 using ziRRangeBar::TLayoutStyle;
@@ -23,41 +22,11 @@ using ziRRangeBar::TTickmarksStyle;
 using enum ziRRangeBar::TTickmarksStyle;
 
 class TziRRangeBar : public TCustomControl, public TSchemeRuleControl {
-  Q_OBJECT
-  Q_PROPERTY(int Max READ Max WRITE SetMax)
-  Q_PROPERTY(int Min READ Min WRITE SetMin)
-  Q_PROPERTY(TColor ThumbAColor READ ThumbAColor WRITE SetThumbAColor)
-  Q_PROPERTY(TColor ThumbBColor READ ThumbBColor WRITE SetThumbBColor)
-  Q_PROPERTY(int ThumbWidth READ ThumbWidth WRITE SetThumbWidth)
-  Q_PROPERTY(TColor TicksColor READ TicksColor WRITE SetTicksColor)
-  Q_PROPERTY(TColor Color READ Color WRITE SetColor)
-  Q_PROPERTY(TColor GaugeColor READ GaugeColor WRITE SetGaugeColor)
-  Q_PROPERTY(TColor RangeColor READ RangeColor WRITE SetRangeColor)
-  Q_PROPERTY(int ThumbAPosition READ ThumbAPosition WRITE SetThumbAPosition)
-  Q_PROPERTY(int ThumbBPosition READ ThumbBPosition WRITE SetThumbBPosition)
-  Q_PROPERTY(std::string ThumbAHint READ ThumbAHint WRITE SetThumbAHint)
-  Q_PROPERTY(std::string ThumbBHint READ ThumbBHint WRITE SetThumbBHint)
-  Q_PROPERTY(std::string RangeHint READ RangeHint WRITE SetRangeHint)
-  Q_PROPERTY(ziRRangeBar::TLayoutStyle LayoutStyle READ LayoutStyle WRITE SetLayoutStyle)
-  Q_PROPERTY(ziRRangeBar::TTickmarksStyle TickMarksStyle READ TickMarksStyle WRITE SetTickMarksStyle)
-  Q_PROPERTY(bool CrossOver READ CrossOver WRITE SetCrossOver)
-  Q_PROPERTY(bool Push READ Push WRITE SetPush)
-  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-  Q_PROPERTY(int NonCrossMin READ NonCrossMin WRITE SetNonCrossMin)
-  Q_PROPERTY(int Frequency READ Frequency WRITE SetFrequency)
-  // Republished from the control base.
-  Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
-  Q_PROPERTY(tk::TAnchors Anchors READ Anchors WRITE SetAnchors)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
-  Q_PROPERTY(std::string Hint READ Hint WRITE SetHint)
-  Q_CLASSINFO("default:Align", "alNone")
-  Q_CLASSINFO("default:Anchors", "[akLeft, akTop]")
-  Q_CLASSINFO("default:Enabled", "True")
-  Q_CLASSINFO("default:ShowHint", "False")
-  Q_CLASSINFO("default:Hint", "''")
-
  public:
+  static const TMetaClass& StaticMetaClass();
+  // Own properties, then those republished from the control base.
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TziRRangeBar(TComponent* owner = nullptr);
 
   int Max() const { return max_; }

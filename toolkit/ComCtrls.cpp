@@ -112,3 +112,30 @@ void TMonthCalendar::Date(int& year, int& month, int& day) const {
 }
 
 void TMonthCalendar::SetDate(int year, int month, int day) { calendar_->setSelectedDate(QDate(year, month, day)); }
+
+// ---- published properties
+
+const TMetaClass& TStatusBar::StaticMetaClass() {
+  static const TMetaClass meta("TStatusBar", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TTrackBar::StaticMetaClass() {
+  static const TMetaClass meta("TTrackBar", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TTabSheet::StaticMetaClass() {
+  static const TMetaClass meta("TTabSheet", &TWinControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TPageControl::StaticMetaClass() {
+  static const TMetaClass meta("TPageControl", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TMonthCalendar::StaticMetaClass() {
+  static const TMetaClass meta("TMonthCalendar", &TWidgetControl::StaticMetaClass());
+  return meta;
+}

@@ -14,6 +14,9 @@ class QTabWidget;
 class TStatusBar : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TStatusBar(TComponent* owner = nullptr);
   // The simple text across the whole bar.
   std::string SimpleText() const;
@@ -27,6 +30,9 @@ class TStatusBar : public TWidgetControl {
 class TTrackBar : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TTrackBar(TComponent* owner = nullptr);
   int Min() const;
   int Max() const;
@@ -45,6 +51,9 @@ class TPageControl;
 class TTabSheet : public TWinControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TTabSheet(TComponent* owner = nullptr);
   ~TTabSheet() override;
   TPageControl* PageControl() const { return pageControl_; }
@@ -62,6 +71,9 @@ class TTabSheet : public TWinControl {
 class TPageControl : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TPageControl(TComponent* owner = nullptr);
   ~TPageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -82,6 +94,9 @@ class TPageControl : public TWidgetControl {
 class TMonthCalendar : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TMonthCalendar(TComponent* owner = nullptr);
   // The picked date as year, month (1-12) and day.
   void Date(int& year, int& month, int& day) const;

@@ -19,3 +19,8 @@ void TComponent::RemoveComponent(TComponent* c) {
   auto it = std::find(components_.begin(), components_.end(), c);
   if (it != components_.end()) components_.erase(it);
 }
+
+const TMetaClass& TComponent::StaticMetaClass() {
+  static const TMetaClass meta("TComponent", nullptr);
+  return meta;
+}

@@ -1,11 +1,12 @@
 #pragma once
 // The component base: ownership, component order, name and component state.
-// It holds no Qt object; windowed controls combine it with QWidget (see Controls.h).
+// It holds no window-system object; windowed controls combine it with one (see Controls.h).
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "toolkit/Published.h"
 #include "toolkit/Types.h"
 
 enum TComponentStateFlag : unsigned {
@@ -22,6 +23,10 @@ class TComponent : public TObject {
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
+
+  // The class's name and published properties (see Published.h).
+  static const TMetaClass& StaticMetaClass();
+  virtual const TMetaClass& MetaClass() const { return StaticMetaClass(); }
 
   TComponent* Owner() const { return owner_; }
   // The owned components in the order they were inserted.

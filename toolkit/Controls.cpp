@@ -603,3 +603,29 @@ void TCustomPanel::Paint() {
                                          : (r.Left + r.Right - tw) / 2;
   c.TextOut(x, (r.Top + r.Bottom - th) / 2, Caption());
 }
+
+// ---- published properties
+
+const TMetaClass& TControl::StaticMetaClass() {
+  static const TMetaClass meta = TMetaClass("TControl", &TComponent::StaticMetaClass())
+                                     .Property("Left", &TControl::Left, &TControl::SetLeft)
+                                     .Property("Top", &TControl::Top, &TControl::SetTop)
+                                     .Property("Width", &TControl::Width, &TControl::SetWidth)
+                                     .Property("Height", &TControl::Height, &TControl::SetHeight);
+  return meta;
+}
+
+const TMetaClass& TWinControl::StaticMetaClass() {
+  static const TMetaClass meta("TWinControl", &TControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TCustomControl::StaticMetaClass() {
+  static const TMetaClass meta("TCustomControl", &TWinControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TCustomPanel::StaticMetaClass() {
+  static const TMetaClass meta("TCustomPanel", &TCustomControl::StaticMetaClass());
+  return meta;
+}

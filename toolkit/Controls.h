@@ -29,12 +29,10 @@ struct TSizeConstraints {
 
 class TControl : public QWidget, public TComponent {
   Q_OBJECT
-  Q_PROPERTY(int Left READ Left WRITE SetLeft)
-  Q_PROPERTY(int Top READ Top WRITE SetTop)
-  Q_PROPERTY(int Width READ Width WRITE SetWidth)
-  Q_PROPERTY(int Height READ Height WRITE SetHeight)
-
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TControl(TComponent* owner = nullptr);
   ~TControl() override;
 
@@ -178,6 +176,9 @@ class TControl : public QWidget, public TComponent {
 class TWinControl : public TControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TWinControl(TComponent* owner = nullptr);
   ~TWinControl() override;
 
@@ -211,6 +212,9 @@ class TWinControl : public TControl {
 class TCustomControl : public TWinControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TCustomControl(TComponent* owner = nullptr);
   // Valid inside Paint: the control's own surface.
   TCanvas& Canvas() { return canvas_; }
@@ -230,6 +234,9 @@ class TCustomControl : public TWinControl {
 class TCustomPanel : public TCustomControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TCustomPanel(TComponent* owner = nullptr);
 
   TBevelCut BevelInner() const { return bevelInner_; }

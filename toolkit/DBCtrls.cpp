@@ -42,3 +42,24 @@ void TDBNavigator::PlaceButtons() {
     x += w;
   }
 }
+
+// ---- published properties
+
+const TEnumNames& DBCtrls::EnumNamesOf(TNavigateBtn) {
+  static const TEnumNames names{{{DBCtrls::nbFirst, "nbFirst"},
+                                 {DBCtrls::nbPrior, "nbPrior"},
+                                 {DBCtrls::nbNext, "nbNext"},
+                                 {DBCtrls::nbLast, "nbLast"},
+                                 {DBCtrls::nbInsert, "nbInsert"},
+                                 {DBCtrls::nbDelete, "nbDelete"},
+                                 {DBCtrls::nbEdit, "nbEdit"},
+                                 {DBCtrls::nbPost, "nbPost"},
+                                 {DBCtrls::nbCancel, "nbCancel"},
+                                 {DBCtrls::nbRefresh, "nbRefresh"}}};
+  return names;
+}
+
+const TMetaClass& TDBNavigator::StaticMetaClass() {
+  static const TMetaClass meta("TDBNavigator", &TCustomPanel::StaticMetaClass());
+  return meta;
+}

@@ -7,9 +7,8 @@
 class QToolButton;
 
 namespace DBCtrls {
-Q_NAMESPACE
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
-Q_ENUM_NS(TNavigateBtn)
+const TEnumNames& EnumNamesOf(TNavigateBtn);
 }  // namespace DBCtrls
 using DBCtrls::TNavigateBtn;
 using enum DBCtrls::TNavigateBtn;
@@ -18,6 +17,9 @@ using enum DBCtrls::TNavigateBtn;
 class TDBNavigator : public TCustomPanel {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TDBNavigator(TComponent* owner = nullptr);
   QToolButton* Button(TNavigateBtn which) const { return buttons_.at(static_cast<std::size_t>(which)); }
 

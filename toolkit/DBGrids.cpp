@@ -15,3 +15,10 @@ TColumn* TDBGridColumns::Add() {
 }
 
 TDBGrid::TDBGrid(TComponent* owner) : TCustomGrid(owner), columns_(this) { SetColCount(0); }
+
+// ---- published properties
+
+const TMetaClass& TDBGrid::StaticMetaClass() {
+  static const TMetaClass meta("TDBGrid", &TCustomGrid::StaticMetaClass());
+  return meta;
+}

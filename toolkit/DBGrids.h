@@ -38,6 +38,9 @@ class TDBGridColumns {
 class TDBGrid : public TCustomGrid {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TDBGrid(TComponent* owner = nullptr);
   TDBGridColumns& Columns() { return columns_; }
 

@@ -1,24 +1,24 @@
 #pragma once
 // Enumerations of the framework layer that stored forms write by name.
-#include <QObject>
+#include "toolkit/Published.h"
 
 namespace tk {
-Q_NAMESPACE
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
-Q_ENUM_NS(TAlign)
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-Q_ENUM_NS(TAlignment)
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-Q_ENUM_NS(TBevelCut)
 enum TBorderStyle { bsNone, bsSingle };
-Q_ENUM_NS(TBorderStyle)
 enum TDragMode { dmManual, dmAutomatic };
-Q_ENUM_NS(TDragMode)
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
-Q_FLAG_NS(TAnchors)
+using TAnchors = TFlags<TAnchorKind>;
+constexpr TAnchors operator|(TAnchorKind a, TAnchorKind b) { return TAnchors(a) | b; }
+
+const TEnumNames& EnumNamesOf(TAlign);
+const TEnumNames& EnumNamesOf(TAlignment);
+const TEnumNames& EnumNamesOf(TBevelCut);
+const TEnumNames& EnumNamesOf(TBorderStyle);
+const TEnumNames& EnumNamesOf(TDragMode);
+const TEnumNames& EnumNamesOf(TAnchorKind);
 }  // namespace tk
-Q_DECLARE_OPERATORS_FOR_FLAGS(tk::TAnchors)
 
 using tk::TAlign;
 using enum tk::TAlign;
@@ -33,5 +33,6 @@ using enum tk::TDragMode;
 using tk::TAnchorKind;
 using enum tk::TAnchorKind;
 using tk::TAnchors;
+using tk::operator|;
 
-inline constexpr TAnchors akLeftTop = TAnchors(akLeft | akTop);
+inline constexpr TAnchors akLeftTop = akLeft | akTop;

@@ -119,3 +119,15 @@ void TTimer::Update() {
   else
     timer_->stop();
 }
+
+// ---- published properties
+
+const TMetaClass& TPanel::StaticMetaClass() {
+  static const TMetaClass meta("TPanel", &TCustomPanel::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TSplitter::StaticMetaClass() {
+  static const TMetaClass meta("TSplitter", &TControl::StaticMetaClass());
+  return meta;
+}

@@ -10,6 +10,9 @@ class QTimer;
 class TPanel : public TCustomPanel {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TPanel(TComponent* owner = nullptr) : TCustomPanel(owner) {}
 };
 
@@ -19,6 +22,9 @@ class TPanel : public TCustomPanel {
 class TSplitter : public TControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TSplitter(TComponent* owner = nullptr);
   int MinSize() const { return minSize_; }
   void SetMinSize(int v) { minSize_ = v; }

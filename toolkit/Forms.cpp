@@ -245,3 +245,10 @@ std::vector<TRect> ScreenRects() {
   }
   return rects;
 }
+
+// ---- published properties
+
+const TMetaClass& TForm::StaticMetaClass() {
+  static const TMetaClass meta("TForm", &TWinControl::StaticMetaClass());
+  return meta;
+}

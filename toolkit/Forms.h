@@ -31,6 +31,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 class TForm : public TWinControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TForm(TComponent* owner = nullptr);
   ~TForm() override;
 

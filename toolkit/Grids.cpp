@@ -52,3 +52,20 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
     throw EInvalidGridOperation("Grid index out of range");
   Table()->setItem(row, col, new QTableWidgetItem(QString::fromStdString(text)));
 }
+
+// ---- published properties
+
+const TMetaClass& TCustomGrid::StaticMetaClass() {
+  static const TMetaClass meta("TCustomGrid", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TDrawGrid::StaticMetaClass() {
+  static const TMetaClass meta("TDrawGrid", &TCustomGrid::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TStringGrid::StaticMetaClass() {
+  static const TMetaClass meta("TStringGrid", &TDrawGrid::StaticMetaClass());
+  return meta;
+}

@@ -18,6 +18,9 @@ class EInvalidGridOperation : public std::runtime_error {
 class TCustomGrid : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TCustomGrid(TComponent* owner = nullptr);
 
   int ColCount() const { return static_cast<int>(colWidths_.size()); }
@@ -45,6 +48,9 @@ class TCustomGrid : public TWidgetControl {
 class TDrawGrid : public TCustomGrid {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TDrawGrid(TComponent* owner = nullptr) : TCustomGrid(owner) {}
 };
 
@@ -52,6 +58,9 @@ class TDrawGrid : public TCustomGrid {
 class TStringGrid : public TDrawGrid {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TStringGrid(TComponent* owner = nullptr) : TDrawGrid(owner) {}
   std::string Cells(int col, int row) const;
   void SetCells(int col, int row, const std::string& text);

@@ -275,3 +275,48 @@ bool TCheckBox::Checked() const { return box_->isChecked(); }
 void TCheckBox::SetChecked(bool v) { box_->setChecked(v); }
 
 void TCheckBox::TextChanged() { box_->setText(QString::fromStdString(Caption())); }
+
+// ---- published properties
+
+const TEnumNames& StdCtrls::EnumNamesOf(TScrollStyle) {
+  static const TEnumNames names{{{StdCtrls::ssNone, "ssNone"},
+                                 {StdCtrls::ssHorizontal, "ssHorizontal"},
+                                 {StdCtrls::ssVertical, "ssVertical"},
+                                 {StdCtrls::ssBoth, "ssBoth"}}};
+  return names;
+}
+
+const TMetaClass& TWidgetControl::StaticMetaClass() {
+  static const TMetaClass meta("TWidgetControl", &TWinControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TLabel::StaticMetaClass() {
+  static const TMetaClass meta("TLabel", &TControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TCustomEditControl::StaticMetaClass() {
+  static const TMetaClass meta("TCustomEditControl", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TEdit::StaticMetaClass() {
+  static const TMetaClass meta("TEdit", &TCustomEditControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TMemo::StaticMetaClass() {
+  static const TMetaClass meta("TMemo", &TCustomEditControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TButton::StaticMetaClass() {
+  static const TMetaClass meta("TButton", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TCheckBox::StaticMetaClass() {
+  static const TMetaClass meta("TCheckBox", &TWidgetControl::StaticMetaClass());
+  return meta;
+}

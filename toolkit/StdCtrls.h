@@ -16,9 +16,8 @@ class QTimer;
 class QPushButton;
 
 namespace StdCtrls {
-Q_NAMESPACE
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-Q_ENUM_NS(TScrollStyle)
+const TEnumNames& EnumNamesOf(TScrollStyle);
 }  // namespace StdCtrls
 using StdCtrls::TScrollStyle;
 using enum StdCtrls::TScrollStyle;
@@ -28,6 +27,9 @@ using enum StdCtrls::TScrollStyle;
 class TWidgetControl : public TWinControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   void SetBounds(int left, int top, int width, int height) override;
   // The Qt widget that shows the control (to drive it with Qt's input simulation).
   QWidget* Widget() const { return face_; }
@@ -49,6 +51,9 @@ class TWidgetControl : public TWinControl {
 class TLabel : public TControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TLabel(TComponent* owner = nullptr);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool v);
@@ -69,6 +74,10 @@ class TLabel : public TControl {
 // Edit fields show their colour as the field's background.
 class TCustomEditControl : public TWidgetControl {
   Q_OBJECT
+ public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
  protected:
   explicit TCustomEditControl(TComponent* owner);
   void ColorChanged() override;
@@ -83,6 +92,9 @@ class TCustomEditControl : public TWidgetControl {
 class TEdit : public TCustomEditControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TEdit(TComponent* owner = nullptr);
   bool ReadOnly() const;
   void SetReadOnly(bool v);
@@ -131,6 +143,9 @@ class TMemoLines {
 class TMemo : public TCustomEditControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TMemo(TComponent* owner = nullptr);
   TMemoLines& Lines() { return lines_; }
   const TMemoLines& Lines() const { return lines_; }
@@ -160,6 +175,9 @@ class TMemo : public TCustomEditControl {
 class TButton : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TButton(TComponent* owner = nullptr);
 
  protected:
@@ -173,6 +191,9 @@ class TButton : public TWidgetControl {
 class TCheckBox : public TWidgetControl {
   Q_OBJECT
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   explicit TCheckBox(TComponent* owner = nullptr);
   bool Checked() const;
   void SetChecked(bool v);

@@ -15,24 +15,10 @@ namespace {}  // namespace
 
 // A control with one published property of each kind that stored forms handle.
 class TStoredProbe : public TCustomControl {
-  Q_OBJECT
-  Q_PROPERTY(int Count READ Count WRITE SetCount)
-  Q_PROPERTY(TColor FillColor READ FillColor WRITE SetFillColor)
-  Q_PROPERTY(tk::TAlign Align READ Align WRITE SetAlign)
-  Q_PROPERTY(tk::TAnchors Anchors READ Anchors WRITE SetAnchors)
-  Q_PROPERTY(std::string Caption READ Caption WRITE SetCaption)
-  Q_PROPERTY(bool Flag READ Flag WRITE SetFlag)
-  Q_PROPERTY(TFont Font READ Font WRITE SetFont)
-  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
-  Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
-  Q_PROPERTY(int Height READ Height WRITE SetHeight)
-  Q_CLASSINFO("default:Count", "0")
-  Q_CLASSINFO("default:Align", "alNone")
-  Q_CLASSINFO("default:Anchors", "[akLeft, akTop]")
-  Q_CLASSINFO("default:ParentFont", "True")
-  Q_CLASSINFO("notStoredWhen:Font", "ParentFont")
-
  public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
   using TCustomControl::TCustomControl;
 
   int Count() const { return count_; }
@@ -65,6 +51,26 @@ class TStoredProbe : public TCustomControl {
   TColor fillColor_ = clBtnFace;
   bool flag_ = false;
 };
+
+const TMetaClass& TStoredProbe::StaticMetaClass() {
+  static const TMetaClass meta = TMetaClass("TStoredProbe", &TCustomControl::StaticMetaClass())
+                                     .Property("Count", &TStoredProbe::Count, &TStoredProbe::SetCount)
+                                     .Property("FillColor", &TStoredProbe::FillColor, &TStoredProbe::SetFillColor)
+                                     .Property("Align", &TStoredProbe::Align, &TStoredProbe::SetAlign)
+                                     .Property("Anchors", &TStoredProbe::Anchors, &TStoredProbe::SetAnchors)
+                                     .Property("Caption", &TStoredProbe::Caption, &TStoredProbe::SetCaption)
+                                     .Property("Flag", &TStoredProbe::Flag, &TStoredProbe::SetFlag)
+                                     .Property("Font", &TStoredProbe::Font, &TStoredProbe::SetFont)
+                                     .Property("ParentColor", &TStoredProbe::ParentColor, &TStoredProbe::SetParentColor)
+                                     .Property("ParentFont", &TStoredProbe::ParentFont, &TStoredProbe::SetParentFont)
+                                     .Property("Height", &TStoredProbe::Height, &TStoredProbe::SetHeight)
+                                     .Default("Count", "0")
+                                     .Default("Align", "alNone")
+                                     .Default("Anchors", "[akLeft, akTop]")
+                                     .Default("ParentFont", "True")
+                                     .NotStoredWhen("Font", "ParentFont");
+  return meta;
+}
 
 namespace {
 
@@ -194,5 +200,3 @@ TEST_F(StoredFormsTest, BadTextIsRefusedBeforeAnythingIsAssigned) {
 }
 
 }  // namespace
-
-#include "StoredForms_test.moc"
