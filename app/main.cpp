@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/RichText.h"
 #include "harvest/Fragment.h"
 #include "harvest/GuidEx.h"
 #include "harvest/TallowLine.h"
@@ -151,12 +153,26 @@ std::string ReadMeOpenError(const std::string& path, platform::ShellOpenOutcome 
   return "Cannot open the Read Me: no program could open the file \"" + path + "\".";
 }
 
-// The opener may answer from a thread of its own: the box is shown on the main thread.
-void OpenReadMe(const std::string& path) {
-  ShellOpen(path, "", "", platform::ShowInCurrentPlace, [path](platform::ShellOpenOutcome outcome) {
-    if (outcome == platform::ShellOpenOutcome::Opened) return;
-    QueueOnMainThread([path, outcome] { ShowErrorBox(ReadMeOpenError(path, outcome)); });
-  });
+// The opener may answer from a thread of its own: what follows runs on the main thread.
+void OpenReadMe(const std::string& path, std::function<void()> showGuide) {
+  ShellOpen(path, "", "", platform::ShowInCurrentPlace,
+            [path, showGuide = std::move(showGuide)](platform::ShellOpenOutcome outcome) {
+              if (outcome == platform::ShellOpenOutcome::Opened) return;
+              QueueOnMainThread([path, outcome, showGuide] {
+                if (showGuide && outcome != platform::ShellOpenOutcome::FileMissing)
+                  showGuide();
+                else
+                  ShowErrorBox(ReadMeOpenError(path, outcome));
+              });
+            });
+}
+
+std::string CompletionText(std::size_t componentCount, bool keptGuids, const std::vector<THarvestFailure>& failures,
+                           std::size_t folderCount) {
+  std::string text;
+  for (const std::string& line : FailureMessageLines(failures, folderCount)) text += line + "\r\n";
+  if (!text.empty()) text += "\r\n";
+  return text + CompletionMessage(componentCount, keptGuids);
 }
 
 std::string AboutText(const std::string& programPath) {
@@ -184,6 +200,7 @@ TQuarnelForm::TQuarnelForm(TComponent* owner) : TForm(owner) {
   Splitter1 = NewControl<TSplitter>(this, this, "Splitter1", 0, 433, 593, 8, alTop);
   CreateProgress();
   StatusBar1 = NewControl<TStatusBar>(this, this, "StatusBar1", 0, 560, 593, 19, alBottom);
+  Constraints.MinHeight = MinimumHeight();
 
   DosCommand1 = new TDosCommand(this);
   DosCommand1->SetName("DosCommand1");
@@ -215,16 +232,16 @@ void TQuarnelForm::CreateMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName("MainMenu1");
   File1 = NewMenuItem(this, MainMenu1->Items(), "File1", "&File");
-  WholeFolderNames1 = NewMenuItem(this, File1, "WholeFolderNames1", "Use Whole Folder Names");
+  WholeFolderNames1 = NewMenuItem(this, File1, "WholeFolderNames1", "Use &Whole Folder Names");
   WholeFolderNames1->SetAutoCheck(true);
-  KeepComponentGUIDs1 = NewMenuItem(this, File1, "KeepComponentGUIDs1", "Keep Component GUIDs");
+  KeepComponentGUIDs1 = NewMenuItem(this, File1, "KeepComponentGUIDs1", "&Keep Component GUIDs");
   KeepComponentGUIDs1->SetAutoCheck(true);
-  WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component Groups");
+  WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component &Groups");
   WriteComponentGroups1->SetAutoCheck(true);
   SourceVariable1 = NewMenuItem(this, File1, "SourceVariable1", "Source &Variable...");
   DirectoryId1 = NewMenuItem(this, File1, "DirectoryId1", "&Directory Id...");
   N2 = NewMenuItem(this, File1, "N2", "-");
-  StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "Stop Harvest");
+  StopHarvest1 = NewMenuItem(this, File1, "StopHarvest1", "S&top Harvest");
   StopHarvest1->SetShortCut("Esc");
   StopHarvest1->SetEnabled(false);
   Exit1 = NewMenuItem(this, File1, "Exit1", "E&xit");
@@ -352,6 +369,17 @@ void TQuarnelForm::CreateProgress() {
 
 std::string TQuarnelForm::ProgramPath() const { return Application->ExeName(); }
 
+int TQuarnelForm::MinimumHeight() {
+  TBitmap measure;
+  measure.Canvas().Font = MemoTallow->Font();
+  // Three lines, the memo's frame and margins, and its horizontal scroll bar.
+  const int memo = 3 * measure.Canvas().TextHeight("Ag") + 32;
+  const int belowMemo = 201 - (24 + 161);  // PanelProgress's designed margin under the memo
+  const int progress = MemoTallow->Top() + memo + belowMemo;
+  const int menuBar = Height() - ClientHeight();
+  return std::max(450, menuBar + 433 + Splitter1->Height() + progress + StatusBar1->Height());
+}
+
 // ---- creation and closing
 
 void TQuarnelForm::FormCreate(TObject*) {
@@ -395,7 +423,7 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
 
 void TQuarnelForm::FormDestroy(TObject*) { ComponentRefs.reset(); }
 
-void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(DefaultTallowTemplate)); }
+void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(WindowTallowTemplate)); }
 
 // ---- the menu
 
@@ -424,7 +452,59 @@ void TQuarnelForm::DirectoryId1Click(TObject*) {
 
 void TQuarnelForm::Exit1Click(TObject*) { Close(); }
 
-void TQuarnelForm::ReadMe1Click(TObject*) { OpenReadMe(ReadMePath(ProgramPath())); }
+void TQuarnelForm::ReadMe1Click(TObject*) {
+  const std::string path = ReadMePath(ProgramPath());
+  const std::weak_ptr<char> alive = alive_;
+  OpenReadMe(path, [this, alive, path] {
+    if (!alive.expired()) ShowReadMeText(path);
+  });
+}
+
+// A window of its own, beside the main window, that stays until closed; showing it again
+// reads the document afresh.
+void TQuarnelForm::ShowReadMeText(const std::string& path) {
+  std::string document;
+  if (const std::error_code error = platform::ReadWholeFile(path, document))
+    throw std::runtime_error("Cannot read the Read Me \"" + path + "\": " + error.message());
+  if (!ReadMeForm) {
+    ReadMeForm = new TForm(this);
+    ReadMeForm->SetName("ReadMeForm");
+    ReadMeForm->SetCaption("Read Me");
+    ReadMeForm->Constraints.MinWidth = 300;
+    ReadMeForm->Constraints.MinHeight = 200;
+    ReadMeForm->SetBounds(Left() + 40, Top() + 40, 560, 480);
+    ReadMeForm->SetColor(Color());
+    ReadMeForm->SetFont(Font());
+    auto* buttons = new TPanel(ReadMeForm);
+    buttons->SetName("ReadMeButtons");
+    buttons->SetBevelOuter(bvNone);
+    buttons->SetColor(Color());
+    buttons->SetAlign(alBottom);
+    buttons->SetBounds(0, 440, 560, 40);
+    buttons->SetParent(ReadMeForm);
+    ReadMeText = new TMemo(ReadMeForm);
+    ReadMeText->SetName("ReadMeText");
+    ReadMeText->SetAlign(alClient);
+    ReadMeText->SetReadOnly(true);
+    ReadMeText->SetScrollBars(ssVertical);
+    ReadMeText->SetWordWrap(true);
+    ReadMeText->SetTabOrder(0);
+    ReadMeText->SetParent(ReadMeForm);
+    ReadMeClose = new TButton(ReadMeForm);
+    ReadMeClose->SetName("ReadMeClose");
+    ReadMeClose->SetCaption("&Close");
+    ReadMeClose->SetBounds(560 - 8 - 88, 8, 88, 25);
+    ReadMeClose->SetAnchors(akTop | akRight);
+    ReadMeClose->SetTabOrder(1);
+    ReadMeClose->SetParent(buttons);
+    ReadMeClose->OnClick = [this](TObject*) { ReadMeForm->Close(); };
+  }
+  ReadMeText->Lines().Clear();
+  for (const std::string& paragraph : RtfParagraphs(document)) ReadMeText->Lines().Add(paragraph);
+  ReadMeText->SetSelStart(0);
+  ReadMeForm->ShowForm();
+  ReadMeForm->BringToFront();
+}
 
 void TQuarnelForm::About1Click(TObject*) {
   ShowColouredMessage(AboutText(ProgramPath()), TMsgDlgType::mtInformation, mbOK, Color());
@@ -491,6 +571,8 @@ void TQuarnelForm::RunHarvest() {
   folderNumber_ = 0;
   folder_.clear();
   folderLines_ = 0;
+  folderShown_ = false;
+  foldersEnded_ = 0;
   THarvestRun run(*ComponentRefs);
   const auto runEnds = [this] {
     harvesting_ = false;
@@ -529,8 +611,8 @@ void TQuarnelForm::RunHarvest() {
     if (!harvestCancelled_) StatusBar1->SetSimpleText(ErrorStatus(Progress()));
     throw;
   }
-  std::string message = CompletionMessage(ComponentRefs->size(), run.Options().KeepGuids);
-  for (const std::string& line : FailureMessageLines(run.Failures())) message += "\r\n" + line;
+  const std::string message =
+      CompletionText(ComponentRefs->size(), run.Options().KeepGuids, run.Failures(), foldersEnded_);
   ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
                       Color());
 }
@@ -547,10 +629,12 @@ THarvestOptions TQuarnelForm::HarvestOptions() const {
 
 bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvestRun& run) {
   if (!IsExistingFolder(folder)) return true;
+  // StatusBar1 names the folder once its harvester has started, the memo emptied for it:
+  // until then the status and the memo both stand for the folder before.
+  folderShown_ = false;
   folderNumber_ = number;
   folder_ = folder;
   folderLines_ = 0;
-  ShowProgress(true);
   // A stop chosen during the pause after the folder before ends the run before this one starts.
   Application->ProcessMessages();
   if (harvestCancelled_ || harvestStopped_) return false;
@@ -573,6 +657,8 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
   const ScopeExit folderEnds([this] { folderHarvest_ = nullptr; });
   startError_.clear();
   DosCommand1->StartCommand();
+  folderShown_ = true;
+  ShowProgress(true);
   while (!TallowFinished && startError_.empty())
     if (!PauseAndProcess()) return false;
   if (!startError_.empty()) throw std::runtime_error(startError_);
@@ -587,6 +673,7 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
   const platform::ExitStatus status{DosCommand1->ExitSignal != 0 ? 0 : DosCommand1->ExitCode, DosCommand1->ExitSignal};
   harvest->End(status);
   run.Complete(*harvest);
+  ++foldersEnded_;
   HarvestCommands = run.Commands();
   TallowFinished = false;
   ShowProgress(false);
@@ -632,7 +719,7 @@ void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }
 void TQuarnelForm::DosCommand1CreateProcessError(TObject*, const std::string& message) { startError_ = message; }
 
 void TQuarnelForm::ProgressTimerTimer(TObject*) {
-  if (harvesting_ && folderNumber_ > 0) ShowProgress(false);
+  if (harvesting_ && folderShown_) ShowProgress(false);
 }
 
 TRunProgress TQuarnelForm::Progress() const {

@@ -2,6 +2,8 @@
 // The unit main: the main window TQuarnelForm, its handlers, and the harvest state that
 // the handlers share.
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,17 @@ extern std::string FragmentBaseName;
 extern bool TallowFinished;
 extern THarvestCommands HarvestCommands;
 
+// The default command template: tallow's, with the folder in double quotes, so that a
+// folder with blanks ("Program Files") reaches tallow as one argument. Everything from the
+// first ">" on is cut before the command runs.
+inline constexpr std::string_view WindowTallowTemplate =
+    "tallow.exe -nologo -d \"[each_above_path]\" > [each_above_name.wxs]";
+
+// The completion message of a run over folderCount folders: when some failed, it opens
+// with them (FailureMessageLines), then an empty line and CompletionMessage.
+std::string CompletionText(std::size_t componentCount, bool keptGuids, const std::vector<THarvestFailure>& failures,
+                           std::size_t folderCount);
+
 // Field colours of the validation.
 inline constexpr TColor ValidColour = clWindow;
 inline constexpr TColor InvalidOrange = 0x72A9F3;  // red 243, green 169, blue 114
@@ -36,9 +49,10 @@ inline constexpr TColor InvalidYellow = clYellow;
 std::string ReadMePath(const std::string& programPath);
 // The error box's text when the read-me document could not be opened: it names the file.
 std::string ReadMeOpenError(const std::string& path, platform::ShellOpenOutcome outcome);
-// Opens the read-me document through the desktop. When the file is missing, or no program
-// could open it, the standard error box says so, once the opener has answered.
-void OpenReadMe(const std::string& path);
+// Opens the read-me document through the desktop. When the file is missing the standard
+// error box says so; when no program could open it, showGuide runs on the main thread once
+// the opener has answered (without showGuide, the error box says that instead).
+void OpenReadMe(const std::string& path, std::function<void()> showGuide = {});
 
 // The About message for the program file.
 std::string AboutText(const std::string& programPath);
@@ -73,6 +87,10 @@ class TQuarnelForm : public TForm {
   TStatusBar* StatusBar1;
   TDosCommand* DosCommand1;
   TTimer* ProgressTimer;  // refreshes StatusBar1 while a run is under way
+  // The guide shown when no program opens the read-me document: made at its first showing.
+  TForm* ReadMeForm = nullptr;
+  TMemo* ReadMeText = nullptr;
+  TButton* ReadMeClose = nullptr;
 
   void FormCreate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
@@ -104,6 +122,9 @@ class TQuarnelForm : public TForm {
   void RunHarvest();
   // What the File menu's items choose for a run (the source folder is found by the run).
   THarvestOptions HarvestOptions() const;
+  // Shows the read-me document's text in the Read Me window (an error box when it cannot
+  // be read).
+  void ShowReadMeText(const std::string& path);
 
  private:
   // Runs tallow for the folder of the number-th listed line and saves its fragment file
@@ -122,6 +143,9 @@ class TQuarnelForm : public TForm {
   void CreateTallowList();
   void CreateProgress();
   std::string ProgramPath() const;
+  // The least height that keeps the splitter, three lines of MemoTallow and StatusBar1 in
+  // view below PanelHolder at its designed height.
+  int MinimumHeight();
 
   std::string sourceVariable_, directoryRef_;  // as entered: "" for off, "" for INSTALLDIR
   TLineChoices lineChoices_;                   // the rewriting's, for the run under way
@@ -136,4 +160,9 @@ class TQuarnelForm : public TForm {
   int folderNumber_ = 0, folderCount_ = 0;
   std::string folder_;
   std::uint64_t folderLines_ = 0;
+  bool folderShown_ = false;     // StatusBar1 may name the folder: its harvester has started
+  std::size_t foldersEnded_ = 0;  // the folders of the run whose harvester ended
+  // Outlives the window in what waits for the desktop's opener: the window is gone once
+  // this has expired.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -177,13 +177,16 @@ std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>&
   return lines;
 }
 
-std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures) {
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount) {
   std::vector<std::string> lines;
+  if (failures.empty()) return lines;
+  lines.push_back(std::to_string(failures.size()) + " of " + std::to_string(folderCount) +
+                  (folderCount == 1 ? " folder" : " folders") + (failures.size() == 1 ? " was" : " were") +
+                  " not harvested:");
   bool needsQuotes = false;
   for (const THarvestFailure& failure : failures) {
     const std::string first = failure.Output.empty() ? "nothing" : "\"" + PrintableText(failure.Output.front()) + "\"";
-    lines.push_back("Not harvested: " + PrintableText(failure.Folder) + " (" + failure.How + "); it printed " + first +
-                    ".");
+    lines.push_back("  " + PrintableText(failure.Folder) + " (" + failure.How + "); it printed " + first + ".");
     needsQuotes = needsQuotes || failure.NeedsQuotes;
   }
   if (needsQuotes)

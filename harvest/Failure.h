@@ -68,6 +68,8 @@ class THarvestOutput {
 // and the lines it printed; nothing when none failed.
 std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>& failures);
 
-// The lines the completion message adds for the failed folders: one per folder (its path,
-// how the harvester ended, the first line it printed), then the quoting hint when needed.
-std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures);
+// The lines that open the completion message when folders failed, none when none did:
+// "2 of 4 folders were not harvested:" (of the folderCount folders whose harvester ran),
+// one line per folder (its path, how the harvester ended, the first line it printed), then
+// the quoting hint when needed.
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount);

@@ -14,7 +14,7 @@ using testing_support::WriteFile;
 using window_test::WindowTest;
 namespace fs = std::filesystem;
 
-const std::string DefaultTemplate = "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
+const std::string DefaultTemplate = "tallow.exe -nologo -d \"[each_above_path]\" > [each_above_name.wxs]";
 
 class FindDirectoriesTest : public WindowTest {
  protected:

@@ -132,11 +132,29 @@ class HarvestProgressTest : public WindowTest {
 TEST_F(HarvestProgressTest, StatusLineShowsTheFolderUnderWayWithItsGrowingLineCountThenHowTheRunEnded) {
   TQuarnelForm& w = StartOnTree(false);
   EXPECT_EQ(w.StatusBar1->SimpleText(), "");  // nothing before the first run
+  // At every turn of the event loop, the memo and the status line stand for one folder: the
+  // memo holds no line of another folder than the one the status line names.
+  QTimer everyTurn;
+  std::vector<std::string> disagreements;
+  QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+    std::smatch m;
+    const std::string text = w.StatusBar1->SimpleText();
+    if (!std::regex_match(text, m, RunningPattern)) return;
+    static const std::regex source("Source=\"Src/([^/\"]+)/");
+    for (const std::string& line : w.MemoTallow->Lines().ToVector()) {
+      std::smatch f;
+      if (std::regex_search(line, f, source) && f[1].str() != m[2].str())
+        disagreements.push_back(text + " with the memo holding " + f[1].str());
+    }
+  });
+  everyTurn.start(0);
   std::vector<std::string> seen;
   Harvest([&] {
     const std::string text = w.StatusBar1->SimpleText();
     if (seen.empty() || seen.back() != text) seen.push_back(text);
   });
+  everyTurn.stop();
+  EXPECT_TRUE(disagreements.empty()) << disagreements.size() << ", the first: " << disagreements.front();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation);
   EXPECT_EQ(Harvested(), folders);
@@ -244,7 +262,7 @@ TEST_F(HarvestProgressTest, StopDuringTheSettleTakesEffectWhenItEnds) {
   Harvest([&] {
     if (!chosen && TallowFinished) {
       chosen = true;
-      ChooseMenu({"&File", "Stop Harvest"});
+      ChooseMenu({"&File", "S&top Harvest"});
     }
   });
   ASSERT_TRUE(chosen);
@@ -269,7 +287,7 @@ TEST_F(HarvestProgressTest, StopIsDisabledAndEscapeDoesNothingWithoutARun) {
   ASSERT_GE(w.File1->Count(), 2);
   EXPECT_EQ(w.File1->Items(w.File1->Count() - 2), w.StopHarvest1);
   EXPECT_EQ(w.File1->Items(w.File1->Count() - 1), w.Exit1);
-  EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
+  EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
   EXPECT_EQ(w.StopHarvest1->Action()->shortcut(), QKeySequence(Qt::Key_Escape));
   int triggered = 0;
   QObject::connect(w.StopHarvest1->Action(), &QAction::triggered, [&] { ++triggered; });

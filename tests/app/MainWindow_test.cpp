@@ -5,15 +5,21 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QStatusBar>
 #include <QWindow>
 
 #include <filesystem>
+#include <cctype>
 #include <map>
 #include <optional>
+#include <regex>
 
 #include "platform/RegistryStore.h"
 #include "support/ApplicationWorkUnit.h"
@@ -29,7 +35,7 @@ using window_test::ScopedEnv;
 using window_test::WindowTest;
 
 constexpr const char* FormKey = "SOFTWARE\\Zirvane\\app_tests\\QuarnelForm";
-const std::string DefaultTemplate = "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
+const std::string DefaultTemplate = "tallow.exe -nologo -d \"[each_above_path]\" > [each_above_name.wxs]";
 
 class MainWindowTest : public WindowTest {
  protected:
@@ -206,14 +212,14 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.File1->Caption(), "&File");
   ASSERT_EQ(w.File1->Count(), 8);
   EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
-  EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use Whole Folder Names");
+  EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use &Whole Folder Names");
   EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
   EXPECT_FALSE(w.WholeFolderNames1->Checked());
   EXPECT_EQ(w.File1->Items(1), w.KeepComponentGUIDs1);
-  EXPECT_EQ(w.KeepComponentGUIDs1->Caption(), "Keep Component GUIDs");
+  EXPECT_EQ(w.KeepComponentGUIDs1->Caption(), "&Keep Component GUIDs");
   EXPECT_TRUE(w.KeepComponentGUIDs1->AutoCheck());
   EXPECT_EQ(w.File1->Items(2), w.WriteComponentGroups1);
-  EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component Groups");
+  EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component &Groups");
   EXPECT_TRUE(w.WriteComponentGroups1->AutoCheck());
   EXPECT_EQ(w.File1->Items(3), w.SourceVariable1);
   EXPECT_EQ(w.SourceVariable1->Caption(), "Source &Variable...");
@@ -221,7 +227,7 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.DirectoryId1->Caption(), "&Directory Id...");
   EXPECT_TRUE(w.File1->Items(5)->Action()->isSeparator());
   EXPECT_EQ(w.File1->Items(6), w.StopHarvest1);
-  EXPECT_EQ(w.StopHarvest1->Caption(), "Stop Harvest");
+  EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
   EXPECT_EQ(w.File1->Items(7), w.Exit1);
@@ -232,6 +238,33 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_TRUE(w.Help1->Items(1)->Action()->isSeparator());
   EXPECT_EQ(w.Help1->Items(1)->Action()->text(), "");  // a line, without the "-" beside it
   EXPECT_EQ(w.Help1->Items(2)->Caption(), "&About");
+}
+
+// Each item of the File menu has an access key that no other item of the menu shares, and
+// the keyboard chooses it: Alt+F opens the menu, the key chooses the item.
+TEST_F(MainWindowTest, FileMenuItemsHaveAccessKeysOfTheirOwn) {
+  TQuarnelForm& w = Start();
+  std::map<char, std::string> keys;
+  for (int i = 0; i < w.File1->Count(); ++i) {
+    const std::string& caption = w.File1->Items(i)->Caption();
+    if (w.File1->Items(i)->IsLine()) continue;
+    const std::size_t mark = caption.find('&');
+    ASSERT_TRUE(mark != std::string::npos && mark + 1 < caption.size()) << caption << " has no access key";
+    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(caption[mark + 1])));
+    const auto [at, added] = keys.emplace(key, caption);
+    EXPECT_TRUE(added) << caption << " shares its key with " << at->second;
+  }
+
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QMenu* file = w.File1->Action()->menu();
+  for (const auto& [key, item] : {std::pair{Qt::Key_W, w.WholeFolderNames1}, std::pair{Qt::Key_K, w.KeepComponentGUIDs1},
+                                  std::pair{Qt::Key_G, w.WriteComponentGroups1}}) {
+    QTest::keyClick(w.MenuBar(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
+    QTest::keyClick(file, key);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->Checked(); }, 5000)) << item->Caption();
+  }
 }
 
 // The window's and the dialogs' titles are their own texts: no application name is added
@@ -344,7 +377,7 @@ TEST_F(MainWindowTest, WholeFolderNamesIsStoredAsTheTickIs) {
   // Chosen from the menu, the tick is kept as "Yes"; chosen again, as "No".
   Start();
   for (const char* expected : {"Yes", "No"}) {
-    ChooseMenu({"&File", "Use Whole Folder Names"});
+    ChooseMenu({"&File", "Use &Whole Folder Names"});
     Restart();
     platform::RegistryStore registry;
     ASSERT_TRUE(registry.OpenKey(std::string(FormKey) + "\\Setting", false));
@@ -359,7 +392,7 @@ TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
   TQuarnelForm& w = Start();
   EXPECT_FALSE(w.KeepComponentGUIDs1->Checked());
   EXPECT_FALSE(w.WriteComponentGroups1->Checked());
-  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ChooseMenu({"&File", "&Keep Component GUIDs"});
   EXPECT_TRUE(w.KeepComponentGUIDs1->Checked());
   EXPECT_TRUE(w.KeepComponentGUIDs1->Action()->isChecked());
   EXPECT_FALSE(w.WriteComponentGroups1->Checked());
@@ -371,8 +404,8 @@ TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
   EXPECT_EQ(registry.ReadString("KeepGuids"), "Yes");
   EXPECT_EQ(registry.ReadString("ComponentGroups"), "No");
 
-  ChooseMenu({"&File", "Keep Component GUIDs"});
-  ChooseMenu({"&File", "Write Component Groups"});
+  ChooseMenu({"&File", "&Keep Component GUIDs"});
+  ChooseMenu({"&File", "Write Component &Groups"});
   Restart();
   EXPECT_FALSE(window->KeepComponentGUIDs1->Checked());
   EXPECT_TRUE(window->WriteComponentGroups1->Checked());
@@ -438,26 +471,49 @@ TEST_F(MainWindowTest, StoredPlacementWhollyOffTheScreensIsMovedOntoThePrimarySc
   const std::vector<TRect> screens = ScreenRects();
   ASSERT_FALSE(screens.empty());
   const TRect& s = screens.front();
-  Store({}, s.Right + 500, s.Bottom + 500, 450, 480);
+  Store({}, s.Right + 500, s.Bottom + 500, 450, 640);
   TQuarnelForm& w = Start();
   EXPECT_EQ(w.Width(), 450);
-  EXPECT_EQ(w.Height(), 480);
+  EXPECT_EQ(w.Height(), 640);
   EXPECT_GE(w.Left(), s.Left);
   EXPECT_GE(w.Top(), s.Top);
   EXPECT_LE(w.Left() + std::min(w.Width(), s.Width()), s.Right);
   window.reset();
 
   // Partly visible: applied as it stands.
-  Store({}, s.Right - 100, 40, 450, 480);
-  EXPECT_EQ(Start().BoundsRect(), Rect(s.Right - 100, 40, s.Right + 350, 520));
+  Store({}, s.Right - 100, 40, 450, 640);
+  EXPECT_EQ(Start().BoundsRect(), Rect(s.Right - 100, 40, s.Right + 350, 680));
 }
 
-TEST_F(MainWindowTest, TheWindowKeepsItsMinimumSize) {
+// At its least size the window still shows, below the top panel at its designed height,
+// the splitter, three lines of the output memo and the status bar.
+TEST_F(MainWindowTest, TheWindowAtItsMinimumSizeKeepsTheMemoAndTheStatusBarInView) {
   TQuarnelForm& w = Start();
   w.SetBounds(w.Left(), w.Top(), 200, 100);
   EXPECT_EQ(w.Width(), 400);
-  EXPECT_EQ(w.Height(), 450);
-  EXPECT_GE(w.PanelHolder->Height(), 370);
+  EXPECT_GE(w.Height(), 450);
+  EXPECT_EQ(w.Height(), w.Constraints.MinHeight);
+  EXPECT_EQ(w.PanelHolder->Height(), 433);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusBar1->Widget()->isVisible(); }, 5000));
+
+  auto inWindow = [&](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+  const QRect client(0, w.Height() - w.ClientHeight(), w.ClientWidth(), w.ClientHeight());
+  EXPECT_TRUE(client.contains(inWindow(w.StatusBar1->Widget()))) << "status bar outside the window";
+  EXPECT_TRUE(client.contains(inWindow(w.Splitter1))) << "splitter outside the window";
+  EXPECT_EQ(inWindow(w.StatusBar1->Widget()).height(), 19);
+  auto* memo = static_cast<QPlainTextEdit*>(w.MemoTallow->Widget());
+  const QRect view(memo->viewport()->mapTo(&w, QPoint(0, 0)), memo->viewport()->size());
+  EXPECT_TRUE(client.contains(view));
+  EXPECT_LE(view.bottom(), inWindow(w.StatusBar1->Widget()).top());
+  EXPECT_GE(view.height(), 3 * memo->fontMetrics().lineSpacing()) << "fewer than three lines in view";
+
+  // The memo shows the lines it is given there, three of them whole.
+  for (const char* line : {"one", "two", "three"}) w.MemoTallow->Lines().Add(line);
+  w.MemoTallow->SetSelStart(0);
+  w.MemoTallow->Lines().Flush();
+  const QTextBlock third = memo->document()->findBlockByNumber(2);
+  ASSERT_TRUE(third.isValid());
+  EXPECT_LE(memo->cursorRect(QTextCursor(third)).bottom(), view.height());
 }
 
 TEST_F(MainWindowTest, DraggingTheSplitterResizesTheHolderNeverBelowItsMinimum) {
@@ -587,25 +643,41 @@ TEST_F(ReadMeTest, OpensTheDocumentBesideTheProgram) {
   EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(ReadMeTest, OpenerThatFailsGivesAnErrorBoxNamingTheFile) {
-  Opener(3);  // xdg-open's status when no program opens the file
-  Start();
-  ChooseMenu({"&Help", "Get started \"Read Me\""});
-  ASSERT_TRUE(WaitForDialog());
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtError);
-  EXPECT_EQ(dialogs[0].Title, "Error");
-  EXPECT_EQ(dialogs[0].Message, "Cannot open the Read Me: no program could open the file \"" + document + "\".");
-  EXPECT_EQ(ReadFile(record), document);
-}
-
-TEST_F(ReadMeTest, NoOpenerGivesTheSameErrorBox) {
-  ScopedEnv nowhere("PATH", config.Path());
-  Start();
-  ChooseMenu({"&Help", "Get started \"Read Me\""});
-  ASSERT_TRUE(WaitForDialog());
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].Message, "Cannot open the Read Me: no program could open the file \"" + document + "\".");
+// No program opens the document (the opener fails, or there is none): the window shows the
+// guide itself, read-only, until Close; choosing Read Me again shows it again.
+TEST_F(ReadMeTest, WithoutAProgramToOpenItTheGuideIsShownInAWindowOfItsOwn) {
+  for (const bool openerFails : {true, false}) {
+    std::optional<ScopedEnv> nowhere;
+    if (openerFails)
+      Opener(3);  // xdg-open's status when no program opens the file
+    else
+      nowhere.emplace("PATH", config.Path());
+    TQuarnelForm& w = Start();
+    ChooseMenu({"&Help", "Get started \"Read Me\""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ReadMeForm && w.ReadMeForm->isVisible(); }, 10000));
+    EXPECT_TRUE(dialogs.empty());
+    if (openerFails) {
+      EXPECT_EQ(ReadFile(record), document);
+    }
+    EXPECT_EQ(w.ReadMeForm->Caption(), "Read Me");
+    EXPECT_EQ(w.ReadMeForm->windowTitle(), "Read Me");
+    EXPECT_TRUE(w.ReadMeText->ReadOnly());
+    const std::vector<std::string> text = w.ReadMeText->Lines().ToVector();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text[0], "Quarnel for WiX: getting started");
+    EXPECT_TRUE(text[2].starts_with("Quarnel prepares the sources of a WiX installer. You point it at your WiX project "
+                                    "file and at the folder that holds the files you install."))
+        << text[2];
+    static const std::regex markup("[{}]|\\\\[a-z]");  // no group or control word of the RTF
+    for (const std::string& line : text) EXPECT_FALSE(std::regex_search(line, markup)) << line;
+    EXPECT_EQ(w.ReadMeClose->Caption(), "&Close");
+    Click(w.ReadMeClose);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ReadMeForm->isVisible(); }, 5000));
+    EXPECT_TRUE(w.isVisible());
+    ChooseMenu({"&Help", "Get started \"Read Me\""});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.ReadMeForm->isVisible(); }, 10000));
+    window.reset();
+  }
 }
 
 // The program's own document is there: a missing one is asked for by its path.

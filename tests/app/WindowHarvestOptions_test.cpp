@@ -76,7 +76,7 @@ class HarvestOptionsTest : public WindowTest {
 // empty folder and a subfolder removed, keeps the GUIDs of the components still there.
 TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   TQuarnelForm& w = StartOnProject();
-  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ChooseMenu({"&File", "&Keep Component GUIDs"});
   ASSERT_TRUE(w.KeepComponentGUIDs1->Checked());
   ASSERT_NO_FATAL_FAILURE(Harvest());
   EXPECT_EQ(dialogs[1].Message, CompletionMessage(5, true));
@@ -109,7 +109,7 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
   EXPECT_EQ(before.count("Foo/empty"), 0u);
 
   // Unticked: the Part's run, every GUID new and the Part's message.
-  ChooseMenu({"&File", "Keep Component GUIDs"});
+  ChooseMenu({"&File", "&Keep Component GUIDs"});
   ASSERT_NO_FATAL_FAILURE(Harvest());
   EXPECT_EQ(dialogs[1].Message, CompletionMessage(5));
   EXPECT_TRUE(SummaryLinesWith("<!-- Component GUIDs:").empty());
@@ -119,7 +119,7 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
 
 TEST_F(HarvestOptionsTest, WriteComponentGroupsGivesOneGroupReferencePerFragment) {
   TQuarnelForm& w = StartOnProject();
-  ChooseMenu({"&File", "Write Component Groups"});
+  ChooseMenu({"&File", "Write Component &Groups"});
   ASSERT_TRUE(w.WriteComponentGroups1->Checked());
   ASSERT_NO_FATAL_FAILURE(Harvest());
   const std::vector<std::string> groups = SummaryLinesWith("<ComponentGroupRef ");

@@ -324,7 +324,7 @@ TEST_F(HarvestRunTest, WholeFolderNamesHarvestFoldersWithDotsIntoTheirOwnFragmen
                 "/1.1\" would both be harvested into the fragment file \"" + project +
                 "/fragment_1.wxs\". Use Whole Folder Names in the File menu gives each its own file.");
 
-  ChooseMenu({"&File", "Use Whole Folder Names"});
+  ChooseMenu({"&File", "Use &Whole Folder Names"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.WholeFolderNames1->Checked(); }, 5000));
   Restart();
   TQuarnelForm& again = *window;
@@ -415,33 +415,81 @@ TEST_F(HarvestRunTest, ClosingWithThousandsOfLinesQueuedEndsTheRunAtOnce) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.DosCommand1->IsRunning(); }, 2000));
 }
 
-// The default template passes a folder with blanks as several arguments: tallow refuses
-// them, the folder is reported and its older fragment stays; the other folders are harvested.
+// The default command quotes the folder: on a project whose path has blanks (as most
+// Windows paths do), with folders of blanks and shell signs in their names, every folder
+// is harvested; Find Directories puts that default back over an edited template.
+TEST_F(HarvestRunTest, DefaultTemplateHarvestsEveryFolderOfAProjectPathWithBlanks) {
+  const std::string acme = base / "Acme Corp/Wix";
+  for (const char* folder : {"Src/App Core/bin", "Src/R&D's (tools)", "Src/Docs"}) fs::create_directories(acme + "/" + folder);
+  WriteFile(acme + "/Src/App Core/bin/app.exe", "a");
+  WriteFile(acme + "/Src/R&D's (tools)/t.txt", "t");
+  WriteFile(acme + "/Src/Docs/guide.txt", "g");
+  WriteFile(acme + "/Product.wxs", "");
+  TQuarnelForm& w = Start();
+  Type(w.EditWXSPathFile, acme + "/Product.wxs");
+  Type(w.EditRipBasePath, acme + "/Src");
+  Type(w.EditTallow, "my-harvester [each_above_path]");
+  Click(w.ButtonLoadBasePathsToFragment);
+  EXPECT_EQ(w.EditTallow->Text(), "tallow.exe -nologo -d \"[each_above_path]\" > [each_above_name.wxs]");
+  EXPECT_EQ(w.EditTallow->Text(), WindowTallowTemplate);
+  ASSERT_EQ(w.DirPath->Lines().Count(), 3);
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation) << dialogs[1].Message;
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(3));
+  for (const auto& [name, source] : {std::pair{"App Core", "Src/App Core/bin/app.exe"},
+                                     std::pair{"R&D's (tools)", "Src/R&amp;D&apos;s (tools)/t.txt"},
+                                     std::pair{"Docs", "Src/Docs/guide.txt"}})
+    EXPECT_NE(ReadFile(acme + "/fragment_" + name + ".wxs").find("Source=\"" + std::string(source) + "\""),
+              std::string::npos)
+        << name;
+}
+
+// A template written without quotes passes a folder with blanks as several arguments:
+// tallow refuses them. The completion message opens with the failed folders, then gives
+// the usual text; each such folder keeps its older fragment; the others are harvested.
 TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
-  for (const char* folder : {"Tree/App Core/bin", "Tree/R&D's (tools)/sub", "Tree/.dot", "Tree/Docs"})
+  for (const char* folder : {"Tree/App Core/bin", "Tree/R&D's (tools)/sub", "Tree/.dot", "Tree/Docs", "Tree/Lib"})
     fs::create_directories(project + "/" + folder);
   WriteFile(project + "/Tree/App Core/bin/app.exe", "a");
   WriteFile(project + "/Tree/R&D's (tools)/sub/t.txt", "t");
   WriteFile(project + "/Tree/Docs/guide.txt", "g");
+  WriteFile(project + "/Tree/Lib/lib.so", "l");
   WriteFile(project + "/fragment_App Core.wxs", "older fragment\r\n");
   TQuarnelForm& w = StartOnProject();
   Type(w.EditRipBasePath, project + "/Tree");
   Click(w.ButtonLoadBasePathsToFragment);
-  ASSERT_EQ(w.DirPath->Lines().Count(), 3);
+  ASSERT_EQ(w.DirPath->Lines().Count(), 4);
+  Type(w.EditTallow, "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]");
   Harvest();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtWarning);
   const std::string& message = dialogs[1].Message;
-  EXPECT_TRUE(message.starts_with(CompletionMessage(1) + "\r\n")) << message;
-  EXPECT_NE(message.find("Not harvested: " + project + "/Tree/App Core (exit code 2); it printed \"tallow: "),
-            std::string::npos)
+  const std::vector<std::string> lines = Lines(ReplaceAll(message, "\r\n", "\n"));
+  ASSERT_GE(lines.size(), 5u) << message;
+  EXPECT_EQ(lines[0], "2 of 4 folders were not harvested:");
+  const std::set<std::string> failed(lines.begin() + 1, lines.begin() + 3);
+  EXPECT_EQ(failed.size(), 2u);
+  EXPECT_EQ(std::count_if(failed.begin(), failed.end(),
+                          [&](const std::string& l) {
+                            return l.starts_with("  " + project + "/Tree/App Core (exit code 2); it printed \"tallow: ");
+                          }),
+            1)
       << message;
-  EXPECT_NE(message.find("Not harvested: " + project + "/Tree/R&D's (tools) (exit code 2)"), std::string::npos);
-  EXPECT_TRUE(message.ends_with("put double quotes around \"[each_above_path]\" in the tallow command.")) << message;
+  EXPECT_EQ(std::count_if(failed.begin(), failed.end(),
+                          [&](const std::string& l) {
+                            return l.starts_with("  " + project + "/Tree/R&D's (tools) (exit code 2); it printed");
+                          }),
+            1)
+      << message;
+  EXPECT_TRUE(lines[3].ends_with("put double quotes around \"[each_above_path]\" in the tallow command.")) << message;
+  EXPECT_TRUE(message.ends_with("the tallow command.\r\n\r\n" + CompletionMessage(2))) << message;
   EXPECT_EQ(ReadFile(project + "/fragment_App Core.wxs"), "older fragment\r\n");
   EXPECT_FALSE(fs::exists(project + "/fragment_R&D's (tools).wxs"));
   EXPECT_NE(ReadFile(project + "/fragment_Docs.wxs").find("Source=\"Tree/Docs/guide.txt\""), std::string::npos);
-  EXPECT_EQ(*ComponentRefs, std::vector<std::string>{"      <ComponentRef Id=\"Docs_component0\" />"});
+  EXPECT_EQ(ComponentRefs->size(), 2u);
+  EXPECT_NE(std::find(ComponentRefs->begin(), ComponentRefs->end(), "      <ComponentRef Id=\"Docs_component0\" />"),
+            ComponentRefs->end());
   const std::vector<std::string> memo = w.MemoTallow->Lines().ToVector();
   EXPECT_EQ(memo[0], "<!-- These folders were not harvested; no fragment file was written for them:");
   const auto commentEnd = std::find(memo.begin(), memo.end(), "-->");
@@ -450,7 +498,10 @@ TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
   const std::vector<std::string> summary = SummaryLines(*ComponentRefs, HarvestCommands, w.EditWXSPathFile->Text());
   ASSERT_GE(memo.size(), summary.size());
   EXPECT_EQ(std::vector<std::string>(memo.end() - static_cast<std::ptrdiff_t>(summary.size()), memo.end()), summary);
-  EXPECT_EQ(HarvestCommands.CandleCommand, "candle.exe fragment_Docs.wxs ");
+  const std::string candle = HarvestCommands.CandleCommand;
+  EXPECT_TRUE(candle == "candle.exe fragment_Docs.wxs fragment_Lib.wxs " ||
+              candle == "candle.exe fragment_Lib.wxs fragment_Docs.wxs ")
+      << candle;
   // The summary opens at its top, where the failures and the references stand.
   auto* shown = static_cast<QPlainTextEdit*>(w.MemoTallow->Widget());
   ASSERT_GT(shown->verticalScrollBar()->maximum(), 0);

@@ -455,11 +455,12 @@ TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
   EXPECT_EQ(summary[2], "    tallow: bad arguments - - see - -help");  // "--" may not stand in a comment
   EXPECT_EQ(summary[3], "-->");
   EXPECT_EQ(summary[4], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
-  const std::vector<std::string> message = FailureMessageLines(run.Failures());
-  ASSERT_EQ(message.size(), 2u);
-  EXPECT_EQ(message[0],
-            "Not harvested: /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
-  EXPECT_NE(message[1].find("put double quotes around \"[each_above_path]\""), std::string::npos);
+  const std::vector<std::string> message = FailureMessageLines(run.Failures(), 3);
+  ASSERT_EQ(message.size(), 3u);
+  EXPECT_EQ(message[0], "1 of 3 folders was not harvested:");
+  EXPECT_EQ(message[1], "  /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
+  EXPECT_NE(message[2].find("put double quotes around \"[each_above_path]\""), std::string::npos);
+  EXPECT_TRUE(FailureMessageLines({}, 3).empty());
   // Without failures the summary is the plain one.
   run.Start(false);
   EXPECT_EQ(run.Summary("/p/Product.wxs"), SummaryLines({}, run.Commands(), "/p/Product.wxs"));
