@@ -573,6 +573,7 @@ void TQuarnelForm::RunHarvest() {
   folderLines_ = 0;
   folderShown_ = false;
   foldersEnded_ = 0;
+  StatusBar1->SetSimpleText("");  // until the first harvester starts
   THarvestRun run(*ComponentRefs);
   const auto runEnds = [this] {
     harvesting_ = false;

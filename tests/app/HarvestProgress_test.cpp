@@ -159,8 +159,10 @@ TEST_F(HarvestProgressTest, StatusLineShowsTheFolderUnderWayWithItsGrowingLineCo
   EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation);
   EXPECT_EQ(Harvested(), folders);
 
-  // Every text during the run names the folder under way by its number and name; the
-  // numbers and the seconds never go back, and the line count grows within a folder.
+  // Every text during the run, from the start of the first harvester on (before it the line
+  // is empty), names the folder under way by its number and name; the numbers and the
+  // seconds never go back, and the line count grows within a folder.
+  while (!seen.empty() && seen.front().empty()) seen.erase(seen.begin());
   std::map<int, std::vector<std::uint64_t>> counts;
   int lastFolder = 0, lastSecond = 0;
   for (const std::string& text : seen) {

@@ -258,8 +258,9 @@ TEST_F(MainWindowTest, FileMenuItemsHaveAccessKeysOfTheirOwn) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QMenu* file = w.File1->Action()->menu();
-  for (const auto& [key, item] : {std::pair{Qt::Key_W, w.WholeFolderNames1}, std::pair{Qt::Key_K, w.KeepComponentGUIDs1},
-                                  std::pair{Qt::Key_G, w.WriteComponentGroups1}}) {
+  for (const auto& [key, chosen] : {std::pair{Qt::Key_W, w.WholeFolderNames1}, std::pair{Qt::Key_K, w.KeepComponentGUIDs1},
+                                    std::pair{Qt::Key_G, w.WriteComponentGroups1}}) {
+    TMenuItem* item = chosen;
     QTest::keyClick(w.MenuBar(), Qt::Key_F, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
     QTest::keyClick(file, key);
