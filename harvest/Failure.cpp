@@ -11,19 +11,6 @@ namespace {
 
 using platform::PathDelim;
 
-// The value of the attribute (name="value") on the line, as it stands; false without one.
-bool AttributeValue(std::string_view line, std::string_view name, std::string_view& value) {
-  for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
-    const std::size_t open = at + name.size();
-    if (at == 0 || (line[at - 1] != ' ' && line[at - 1] != '\t') || line.substr(open, 2) != "=\"") continue;
-    const std::size_t close = line.find('"', open + 2);
-    if (close == std::string_view::npos) return false;
-    value = line.substr(open + 2, close - open - 2);
-    return true;
-  }
-  return false;
-}
-
 // A line of output as the failure report keeps it: its first 1000 bytes.
 std::string FailureOutputLine(std::string_view line) {
   constexpr std::size_t kept = 1000;
@@ -65,7 +52,8 @@ void THarvestOutput::Observe(std::string_view line) {
   if (UnstatableAt(line) != std::string_view::npos)
     return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
   std::string_view name;
-  const bool named = AttributeValue(line, "Name", name);
+  bool named = false;
+  name = LineAttribute(line, "Name", named);
   // An installer reads "short|long" and, for a folder, "target:source".
   if (named && name.find_first_of("|:") != std::string_view::npos)
     return NoteUnstatable(line, "holds \"|\" or \":\", which an installer reads as two names");
@@ -131,9 +119,10 @@ std::string THarvestOutput::NamedPath(std::string_view line, const std::string& 
 void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why) {
   std::string_view value;
   std::string path;
-  if (AttributeValue(line, "Source", value)) {
+  bool found = false;
+  if (value = LineAttribute(line, "Source", found); found) {
     path = XmlUnescaped(value);
-  } else if (AttributeValue(line, "Name", value)) {
+  } else if (value = LineAttribute(line, "Name", found); found) {
     path = NamedPath(line, XmlUnescaped(value), false);
   } else {
     unstatable_ = "printed a line that a fragment cannot state: \"" + PrintableText(line) + "\"";

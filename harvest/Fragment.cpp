@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -27,28 +28,10 @@ int Cp1252Byte(char32_t c) {
 constexpr char32_t Replacement = 0xFFFD;
 
 // Decodes the UTF-8 sequence at text[i], moving i past it; an invalid byte gives U+FFFD.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return lead < 0x80 ? lead : Replacement;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return Replacement;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return Replacement;
-  }
-  i += length;
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
+  char32_t c = Replacement;
+  const std::size_t length = platform::DecodeUtf8(text, i, c);
+  i += length == 0 ? 1 : length;
   return c;
 }
 
@@ -79,7 +62,7 @@ void AppendCp1252(std::string& out, std::string_view text) {
     out.append(text.substr(i, asciiEnd - i));
     i = asciiEnd;
     if (i == text.size()) return;
-    const char32_t c = DecodeUtf8(text, i);
+    const char32_t c = NextCharacter(text, i);
     const int b = Cp1252Byte(c);
     if (b >= 0)
       out += static_cast<char>(b);
@@ -150,13 +133,7 @@ std::string DecodeFragment(std::string_view bytes) {
     if (asciiEnd == bytes.size()) break;
     const unsigned char b = static_cast<unsigned char>(bytes[asciiEnd]);
     const char32_t c = b < 0xA0 && Cp1252High[b - 0x80] != 0 ? Cp1252High[b - 0x80] : b;
-    if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    text += static_cast<char>(0x80 | (c & 0x3F));
+    platform::AppendUtf8(text, c);
     i = asciiEnd + 1;
   }
   return text;

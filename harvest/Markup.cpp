@@ -41,22 +41,6 @@ char32_t UpperLetter(char32_t c) {
   return c;
 }
 
-// The length of the valid UTF-8 sequence at text[i] and its character; 0 when not valid.
-std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  const std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  c = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
-}
-
 }  // namespace
 
 TElement TMarkupScanner::ElementOf(std::string_view name) {
@@ -74,18 +58,6 @@ TElement TMarkupScanner::ElementOf(std::string_view name) {
     default:
       return TElement::kOther;
   }
-}
-
-void TMarkupScanner::Reset() {
-  state_ = TState::kText;
-  endTag_ = false;
-  element_ = TElement::kOther;
-  name_.clear();
-  head_.clear();
-  tagText_.clear();
-  quote_ = 0;
-  last_ = 0;
-  run_ = 0;
 }
 
 std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found) {
@@ -128,6 +100,19 @@ std::string_view TagAttribute(std::string_view tag, std::string_view name, bool&
   return {};
 }
 
+std::string_view LineAttribute(std::string_view line, std::string_view name, bool& found) {
+  found = false;
+  for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+    const std::size_t open = at + name.size();
+    if (at == 0 || (line[at - 1] != ' ' && line[at - 1] != '\t') || line.substr(open, 2) != "=\"") continue;
+    const std::size_t close = line.find('"', open + 2);
+    if (close == std::string_view::npos) return {};
+    found = true;
+    return line.substr(open + 2, close - open - 2);
+  }
+  return {};
+}
+
 bool HoldsTag(std::string_view text, std::string_view opening, bool atEndCounts) {
   for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1)) {
     const std::size_t after = at + opening.size();
@@ -146,7 +131,7 @@ void AppendFoldedName(std::string& out, std::string_view text) {
       continue;
     }
     char32_t c = 0;
-    const std::size_t length = DecodeUtf8At(text, i, c);
+    const std::size_t length = platform::DecodeUtf8(text, i, c);
     if (length == 0) {
       out += b;
       ++i;

@@ -24,8 +24,6 @@ class TMarkupScanner {
  public:
   template <class Handler>
   void Scan(std::string_view text, Handler& handler);
-  // Back to the state before any text.
-  void Reset();
 
  private:
   enum class TState { kText, kOpen, kBang, kComment, kCData, kDeclaration, kInstruction, kName, kBody };
@@ -45,6 +43,11 @@ class TMarkupScanner {
 // The raw (still escaped) value of the attribute in a start tag; found is false when the
 // tag has no such attribute.
 std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found);
+
+// The raw value of the first `name="value"` on a line of text that need not be one whole
+// tag (the name after a blank or tab, the value in double quotes, ending on the line);
+// found is false when there is none.
+std::string_view LineAttribute(std::string_view line, std::string_view name, bool& found);
 
 // True when the text holds the tag that opening begins ("<Name" or "</Name") followed by a
 // blank, ">" or "/"; at the very end of the text when atEndCounts.
