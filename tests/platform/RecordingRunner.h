@@ -37,7 +37,16 @@ class Runner {
     EXPECT_TRUE(WaitFor([&] { return events.size() > before && Ended(); })) << "no end event";
     return events;
   }
-  bool WaitFor(const std::function<bool()>& done) { return queue_.RunUntil(done, std::chrono::seconds(20)); }
+  // Runs the events until done() holds; false when 20 seconds pass without an event (a
+  // loaded machine may take longer than that for a long output, but never as long without
+  // a line).
+  bool WaitFor(const std::function<bool()>& done) {
+    while (!done()) {
+      const std::size_t seen = events.size();
+      if (!queue_.RunUntil([&] { return done() || events.size() != seen; }, std::chrono::seconds(20))) return false;
+    }
+    return true;
+  }
   bool Ended() const { return !events.empty() && (events.back() == "end" || events.back().starts_with("error:")); }
   platform::ConsoleRunner& Get() { return *runner_; }
   void Destroy() { runner_.reset(); }

@@ -41,6 +41,7 @@ void Spawn(int from, int argc, char** argv) {
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);  // the bytes as given: no CR before each LF
   _setmode(_fileno(stderr), _O_BINARY);
+
   for (int i = 1; i < argc; ++i) {
     const std::string command = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -75,8 +76,15 @@ int main(int argc, char** argv) {
       if (command == "bytes")
         for (const char* c = value; c[0] && c[1]; c += 2)
           std::putchar(static_cast<int>(std::strtol(std::string(c, 2).c_str(), nullptr, 16)));
-      if (command == "lines")
-        for (int n = 1; n <= std::atoi(value); ++n) std::printf("%d\n", n);
+      if (command == "lines") {  // in one piece, as a harvester writes many lines
+        // (line by line, each write to a pipe under wine is a call to the wine server, which
+        // a loaded machine makes slow enough to hold 20,000 lines up for half a minute)
+        std::string text;
+        for (int n = 1; n <= std::atoi(value); ++n) text += std::to_string(n) + "\n";
+        std::fflush(stdout);
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      }
       if (command == "sleep") {
         std::fflush(stdout);
         ::Sleep(static_cast<DWORD>(std::atoi(value)));
