@@ -18,7 +18,10 @@ case "$kind" in
       # As on Windows, a name beginning with "." is no hidden file (wine hides them by default).
       wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
       wineserver -w
-    fi ;;
+    fi
+    # The prefix's C: drive as the UNC path \\localhost\C$ too, for the tests of UNC paths.
+    mkdir -p "$dir/wine/dosdevices/unc/localhost"
+    ln -sfn ../../c: "$dir/wine/dosdevices/unc/localhost/C\$" ;;
   *) echo "build.sh: unknown build '$kind' (see CMakePresets.json)" >&2; exit 2 ;;
 esac
 # The settings of each build are its preset in CMakePresets.json.

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace testing_support {
@@ -22,7 +23,7 @@ class TempFolder {
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
       const std::string name = "quarnel-test-" + std::to_string(random());
       const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-      if (std::filesystem::create_directory(path)) path_ = path.string();
+      if (std::filesystem::create_directory(path)) path_ = platform::PathText(path);
     }
     if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
 #else
@@ -33,8 +34,9 @@ class TempFolder {
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    const std::filesystem::path path = platform::NativePath(path_);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -47,8 +49,10 @@ class TempFolder {
   std::string path_;
 };
 
+// Paths are the program's text (UTF-8), as everywhere: files named outside the ANSI code
+// page are reached on Windows too.
 inline void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
@@ -56,7 +60,7 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 // Waits until another process has made the file, for at most ten seconds.
 inline bool WaitForFile(const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(path)) {
+  while (!std::filesystem::exists(platform::NativePath(path))) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();
   }
@@ -64,7 +68,7 @@ inline bool WaitForFile(const std::string& path) {
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,6 +1,7 @@
 // Folder and file names that hold what command lines and XML give a meaning to.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "harvest/Xml.h"
 #include "platform/ConsoleRunner.h"
 #include "support/CalcWorkUnit.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -207,6 +209,45 @@ TEST_F(UnstatableNames, TheSameNamesInOtherFoldersPass) {
   EXPECT_TRUE(harvest->End({}, guids));
   EXPECT_TRUE(run.Complete(*harvest));
   EXPECT_TRUE(run.Failures().empty());
+}
+
+// A harvester that cannot state a name writes "?" or U+FFFD in its place: such a name fails
+// the folder unless a file or folder of just that name is on disk.
+TEST(LostCharacters, FailTheFolderWhereNoSuchNameIsOnDisk) {
+  testing_support::TempFolder temp;
+  const std::string top = temp / "Top";
+  std::filesystem::create_directories(top + "/sub");
+  testing_support::WriteFile(top + "/a?b.txt", "x");
+  testing_support::WriteFile(top + "/sub/ok\xEF\xBF\xBD.txt", "x");
+  const auto harvest = [&](const std::string& rootName, const std::vector<std::string>& more) {
+    std::vector<std::string> refs;
+    THarvestRun run(refs);
+    run.Start(false);
+    const std::unique_ptr<THarvestFolder> folder =
+        run.Prepare(top, temp / "Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
+    std::vector<std::string> lines = {"<Wix>", "<DirectoryRef Id=\"TARGETDIR\">",
+                                      "<Directory Id=\"directory0\" Name=\"" + rootName + "\">",
+                                      "<Component Id=\"component0\" Guid=\"PUT-GUID-HERE\">"};
+    lines.insert(lines.end(), more.begin(), more.end());
+    lines.insert(lines.end(), {"</Component>", "</Directory>", "</DirectoryRef>", "</Wix>"});
+    const TGuidTextSource guids = [] { return std::string("{G}"); };
+    for (const std::string& line : lines) folder->Line(line, guids);
+    folder->End({}, guids);
+    run.Complete(*folder);
+    return run.Failures().empty() ? std::string() : run.Failures().back().How;
+  };
+  const std::string onDisk = "<File Id=\"file0\" Name=\"a?b.txt\" Source=\"" + top + "/a?b.txt\" />";
+  EXPECT_EQ(harvest("Top", {onDisk, "<Directory Id=\"directory1\" Name=\"sub\">",
+                            "<File Id=\"file1\" Name=\"ok&#xFFFD;.txt\" Source=\"x\" />", "</Directory>"}),
+            "");
+  const std::string lost = "\" is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD stands "
+                           "where it lost a character)";
+  EXPECT_EQ(harvest("Top", {"<File Id=\"file0\" Name=\"?uro.txt\" Source=\"" + top + "/?uro.txt\" />"}),
+            "the name \"" + top + "/?uro.txt" + lost);
+  EXPECT_EQ(harvest("Top", {"<Directory Id=\"directory1\" Name=\"sub\">",
+                            "<File Id=\"file1\" Name=\"&#xFFFD;.txt\" Source=\"x\" />", "</Directory>"}),
+            "the name \"x" + lost);  // named by its Source
+  EXPECT_EQ(harvest("T?p", {onDisk}), "the name \"" + top + lost);
 }
 
 TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {
