@@ -11,6 +11,7 @@
 #include "app/RichText.h"
 #include "harvest/Fragment.h"
 #include "harvest/GuidEx.h"
+#include "harvest/ProjectHold.h"
 #include "harvest/TallowLine.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Files.h"
@@ -586,6 +587,9 @@ void TQuarnelForm::RunHarvest() {
   ProgressTimer->SetEnabled(true);
 
   try {
+    // One harvest at a time in the project folder; a commit that a killed run left half
+    // done there is completed first.
+    const TProjectHold hold(EditWXSPathFile->Text(), true);
     THarvestOptions options = HarvestOptions();
     if (!options.SourceVariable.empty())
       options.SourceFolder = CommonSourceFolder(DirPath->Lines().ToVector(), EditRipBasePath->Text());
@@ -599,6 +603,8 @@ void TQuarnelForm::RunHarvest() {
     const TRunProgress ended = Progress();
     folderNumber_ = 0;  // an error from here on belongs to no folder
     MemoTallow->Lines().Clear();
+    if (const std::string note = hold.CompletionNote(); !note.empty())
+      MemoTallow->Lines().Add("<!-- " + CommentSafe(note) + " -->");
     if (harvestStopped_) MemoTallow->Lines().Add(StoppedComment(ended.FolderNumber, ended.FolderCount, folder_));
     for (const std::string& line : run.Summary(EditWXSPathFile->Text())) MemoTallow->Lines().Add(line);
     MemoTallow->SetSelStart(0);  // the summary shows its first lines, the references to paste
@@ -629,7 +635,7 @@ THarvestOptions TQuarnelForm::HarvestOptions() const {
 }
 
 bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvestRun& run) {
-  if (!IsExistingFolder(folder)) return true;
+  if (!IsExistingFolder(folder) || run.SkipsLinkUp(folder)) return true;
   // StatusBar1 names the folder once its harvester has started, the memo emptied for it:
   // until then the status and the memo both stand for the folder before.
   folderShown_ = false;

@@ -155,12 +155,16 @@ constexpr std::string_view HelpNotes =
     "\n"
     "Exit status: 0 done; 2 a missing or unusable argument; 3 the project folder cannot be\n"
     "made current; 4 the source folder does not exist or cannot be read; 5 the harvester\n"
-    "cannot be started or failed for a folder; 6 a fragment file cannot be written; 7 two\n"
-    "folders give the same fragment file or the same ids, or a fragment would replace the\n"
-    "project file, the included UI.wxs or another file holding a <Product> element; 8\n"
-    "(--check) a fragment would change; 1 any other failure; 128 + N when signal N (SIGINT,\n"
-    "SIGTERM or SIGHUP) stopped the run: the harvester is ended, the staged fragments are\n"
-    "removed and no file beside the project changes.\n";
+    "cannot be started or failed for a folder; 6 a fragment file cannot be written (or is\n"
+    "a link: a fragment is never written through one); 7 two folders give the same\n"
+    "fragment file or the same ids, or a fragment would replace the project file, the\n"
+    "included UI.wxs or another file holding a <Product> element;\n"
+    "8 (--check) a fragment would change; 9 another harvest is running in the project\n"
+    "folder (one at a time: each holds the folder for its whole run); 1 any other failure;\n"
+    "128 + N when signal N (SIGINT, SIGTERM or SIGHUP) stopped the run: the harvester is\n"
+    "ended, the staged fragments are removed and no file beside the project changes.\n"
+    "A run killed while its fragments go into place is completed by the next run in the\n"
+    "folder, which says so.\n";
 
 class ArgumentReader {
  public:

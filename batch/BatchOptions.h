@@ -47,6 +47,7 @@ enum TBatchExit : int {
   exFragmentWrite = 6,  // a fragment file cannot be written
   exFragmentClash = 7,  // two folders give the same fragment file or ids, or one would replace a source
   exWouldChange = 8,    // --check: a fragment would change
+  exBusy = 9,           // another harvest is running in the project folder
   exInterrupted = 128,  // plus the number of the signal that stopped the run
 };
 

@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "harvest/FragmentCheck.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/ParallelRun.h"
+#include "harvest/ProjectHold.h"
 #include "harvest/StatableText.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
@@ -185,6 +187,18 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   platform::InterruptWatch interrupts;  // before the runner starts any thread
   TBatchOptions options = WithAbsolutePaths(givenOptions);
   EnterProjectFolder(options.project);
+  // One harvest at a time in the project folder, for the whole run. First a commit that a
+  // killed run cut off is completed, and what killed runs left staged is removed; a check
+  // leaves the folder as it is.
+  std::optional<TProjectHold> hold;
+  try {
+    hold.emplace(options.project, !options.check);
+  } catch (const EHarvestRunning& e) {
+    throw TBatchFailure{exBusy, e.what()};
+  } catch (const EFragmentWrite& e) {
+    throw TBatchFailure{exFragmentWrite, e.what()};
+  }
+  if (const std::string note = hold->CompletionNote(); !note.empty()) PrintError("quarnel: " + note + "\n");
   const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
   if (!options.harvest.SourceVariable.empty()) {
     try {

@@ -1,5 +1,6 @@
 #include "harvest/Claims.h"
 
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "harvest/Names.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Files.h"
+#include "platform/Links.h"
 
 namespace {
 
@@ -99,6 +101,11 @@ void RefuseProtectedFragment(const std::string& folder, const std::string& fragm
   if (includeUi && SameFile(fragmentPath, ProjectFolder(projectFileText) + "UI.wxs"))
     refuse("which is the UI.wxs that the candle and light lines include");
   if (FileHoldsProduct(fragmentPath)) refuse("which holds a <Product> element (a project's main source)");
+  // A link at the fragment's path would have the fragment written wherever it points.
+  if (const std::optional<std::string> target = platform::LinkTarget(fragmentPath))
+    throw EFragmentWrite("The fragment file \"" + fragmentPath + "\" is a link to \"" + *target +
+                         "\", and a fragment is never written through a link. Nothing was written: remove the link "
+                         "or choose another fragment prefix.");
   if (platform::IsFolder(fragmentPath))
     throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath +
                          "\": " + std::make_error_code(std::errc::is_a_directory).message());

@@ -54,7 +54,8 @@ class EProtectedFile : public std::runtime_error {
 
 // Throws EProtectedFile, naming the folder, when fragmentPath is a file the harvest must
 // never replace (the project file, UI.wxs beside it while includeUi, a file holding a
-// <Product>), and EFragmentWrite when it is a folder.
+// <Product>), and EFragmentWrite when it is a folder or a link (a symbolic link, a reparse
+// point), naming where the link leads.
 void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,
                              const std::string& projectFileText, bool includeUi);
 

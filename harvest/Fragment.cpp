@@ -91,7 +91,8 @@ std::string EncodeFragment(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-TFragmentWriter::TFragmentWriter(const std::string& path) try : file_(path) {
+TFragmentWriter::TFragmentWriter(const std::string& path) try
+    : file_(path, platform::FileAccess::Everyone, platform::AtLink::Replace) {
   buffer_.reserve(BufferSize + BufferSize / 8);
   Line(FragmentDeclaration);
 } catch (const std::system_error& e) {
@@ -141,7 +142,7 @@ std::string DecodeFragment(std::string_view bytes) {
 
 platform::StagedFile StageFragmentFile(const std::string& path, const std::vector<std::string>& lines) {
   try {
-    platform::StagedFile file(path);
+    platform::StagedFile file(path, platform::FileAccess::Everyone, platform::AtLink::Replace);
     file.Write(EncodeFragment(lines));
     file.Finish();
     return file;
@@ -155,6 +156,14 @@ void CommitFragmentFile(platform::StagedFile& file) {
     file.Commit();
   } catch (const std::system_error& e) {
     ThrowWriteError(file.Target(), e);
+  }
+}
+
+void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder) {
+  try {
+    platform::CommitTogether(files, projectFolder);
+  } catch (const std::system_error& e) {
+    throw EFragmentWrite(std::string("Cannot put the fragment files in place: ") + e.what());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Fragment files: windows-1252 text with CR LF after every line, written whole or not at all.
+// Fragment files: windows-1252 text with CR LF after every line, written whole or not at all,
+// never through a link: a link at a fragment's path is replaced, not what it points to.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ platform::StagedFile StageFragmentFile(const std::string& path, const std::vecto
 
 // Commit of a staged fragment. Throws EFragmentWrite.
 void CommitFragmentFile(platform::StagedFile& file);
+
+// The staged fragments of a run put in place as one (platform::CommitTogether), the commit
+// record in the project folder. Throws EFragmentWrite.
+void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder);
 
 // A fragment staged as its lines come: the declaration line, then each line encoded into
 // a buffer that goes to the staged file whenever it holds BufferSize bytes, so memory

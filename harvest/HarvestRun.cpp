@@ -1,6 +1,9 @@
 #include "harvest/HarvestRun.h"
 
 #include "harvest/Fragment.h"
+#include "harvest/StatableText.h"
+#include "harvest/Xml.h"
+#include "platform/Links.h"
 #include "platform/Paths.h"
 
 std::string CommonSourceFolder(const std::vector<std::string>& folders, std::string_view fallback) {
@@ -40,6 +43,7 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   failures_.clear();
   groupRefs_.clear();
   checks_.clear();
+  linksUp_.clear();
   keptGuids_ = changedGuids_ = newGuids_ = goneComponents_ = 0;
 }
 
@@ -47,6 +51,7 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
                                                      const std::string& prefix, const std::string& commandTemplate,
                                                      std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite) {
   TFolderPlan plan = PlanFolder(folder, projectFileText, prefix, commandTemplate, options_.WholeNames);
+  projectFolder_ = ProjectFolder(projectFileText);
   if (Trimmed(plan.Command).empty()) throw EEmptyCommand();
   if (!options_.SourceVariable.empty() && !SameSourceFolder(SourceFolderOf(folder), options_.SourceFolder))
     throw ESourceFolder("The folder \"" + folder + "\" is not in the source folder \"" + options_.SourceFolder +
@@ -115,14 +120,27 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
 }
 
 void THarvestRun::Commit() {
-  for (platform::StagedFile& file : staged_) CommitFragmentFile(file);
+  CommitFragmentFiles(staged_, projectFolder_);
   staged_.clear();
+}
+
+bool THarvestRun::SkipsLinkUp(const std::string& folder) {
+  if (!platform::LinkLeadsUp(folder)) return false;
+  linksUp_.push_back(folder + " -> " + platform::LinkTarget(folder).value_or(std::string()));
+  return true;
 }
 
 void THarvestRun::Discard() noexcept { staged_.clear(); }
 
 std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) const {
-  std::vector<std::string> lines = FailureCommentLines(failures_);
+  std::vector<std::string> lines;
+  if (!linksUp_.empty()) {
+    lines.emplace_back("<!-- These links lead back to the folder they stand in or above it, and were not harvested:");
+    for (const std::string& link : linksUp_) lines.push_back("  " + CommentSafe(PrintableText(link)));
+    lines.emplace_back("-->");
+  }
+  const std::vector<std::string> failed = FailureCommentLines(failures_);
+  lines.insert(lines.end(), failed.begin(), failed.end());
   const std::vector<std::string>& refs = options_.ComponentGroups ? groupRefs_ : componentRefs_;
   std::vector<std::string> summary = SummaryLines(refs, commands_, projectFileText);
   if (options_.KeepGuids)  // after the "-->" that closes the references

@@ -76,7 +76,7 @@ class THarvestRun {
   // file and ids, and reads the fragment file in place when the GUIDs are kept or checked.
   // Throws EFragmentClash, EProtectedFile, EEmptyCommand, ESourceFolder (a source variable
   // for a folder outside the source folder), or EFragmentWrite for a fragment path that is
-  // a folder, before anything runs. sink: where the fragment lines go (none:
+  // a folder or a link, before anything runs. sink: where the fragment lines go (none:
   // staged, or for a check compared); rewrite: the front end's own rewriting of a line,
   // which records the ComponentRef lines in the run's componentRefs (none:
   // RewriteTallowLine for the folder).
@@ -88,8 +88,12 @@ class THarvestRun {
   // commands (true); a failed folder is recorded (false).
   bool Complete(THarvestFolder& folder);
 
-  // Renames every staged fragment into place. Throws EFragmentWrite.
+  // Puts every staged fragment in place as one (CommitFragmentFiles, the record in the
+  // project folder). Throws EFragmentWrite.
   void Commit();
+  // A first-level folder that is a link leading to the folder it stands in, or above it
+  // (platform::LinkLeadsUp): true, and the summary names it; the front end does not harvest it.
+  bool SkipsLinkUp(const std::string& folder);
   // Removes every staged fragment; the files beside the project stay.
   void Discard() noexcept;
 
@@ -108,8 +112,8 @@ class THarvestRun {
   std::size_t NewGuids() const { return newGuids_; }
   std::size_t GoneComponents() const { return goneComponents_; }
 
-  // The summary: a comment listing the failed folders with their output, when there are
-  // any, then SummaryLines, with one ComponentGroupRef per fragment in place of the
+  // The summary: a comment listing the links SkipsLinkUp left out, one listing the failed
+  // folders with their output, when there are any, then SummaryLines, with one ComponentGroupRef per fragment in place of the
   // ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids).
   std::vector<std::string> Summary(std::string_view projectFileText) const;
 
@@ -125,5 +129,7 @@ class THarvestRun {
   std::vector<platform::StagedFile> staged_;
   std::vector<std::string> groupRefs_;  // a ComponentGroupRef line per fragment
   std::vector<TFragmentCheck> checks_;
+  std::vector<std::string> linksUp_;  // "link -> target" of the folders SkipsLinkUp left out
+  std::string projectFolder_;         // where the commit record goes: beside the project
   std::size_t keptGuids_ = 0, changedGuids_ = 0, newGuids_ = 0, goneComponents_ = 0;
 };

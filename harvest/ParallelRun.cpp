@@ -165,9 +165,6 @@ void TParallelRun::ThrowIfStopped() const {
 
 void TParallelRun::Run(const std::vector<std::string>& folders) {
   try {
-    // What a run that was killed left staged beside the project (never a live run's); a
-    // check leaves the folder as it is.
-    if (!options_.Check) platform::RemoveStagingLeftovers(ProjectFolder(options_.ProjectFile));
     Harvest(folders);
     // Every folder is harvested: the fragments go into place.
     ThrowIfStopped();
@@ -196,7 +193,7 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
       progress_.Folder = folder;
       progress_.FolderLines = 0;
       Report(latest);
-      if (IsExistingFolder(folder)) {
+      if (IsExistingFolder(folder) && !run_.SkipsLinkUp(folder)) {
         try {
           running_.push_back(std::make_unique<Job>(
               run_.Prepare(folder, options_.ProjectFile, options_.Prefix, options_.CommandTemplate), *this));

@@ -71,8 +71,9 @@ class TParallelRun {
   // fragments into place (a check writes nothing; its results are in Harvest().Checks()).
   // The first failure in the order of the list stops the run as it would stop a run of
   // one folder after another: folders after it are not started, those under way are
-  // ended, and nothing beside the project changes. Before anything is harvested, what a
-  // killed run left staged beside the project is removed (not by a check). A stop that
+  // ended, and nothing beside the project changes. The caller holds the project folder
+  // for the whole run (TProjectHold), which first completes a commit that a killed run cut
+  // off there and removes what killed runs left staged. A stop that
   // comes once the renames have begun lets them finish. Throws EFragmentClash,
   // EProtectedFile, EEmptyCommand, EFragmentWrite, EHarvestFailed or ERunStopped. Run once.
   void Run(const std::vector<std::string>& folders);

@@ -2,7 +2,14 @@
 #include "platform/AtomicFile.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
 #include <utility>
+
+#include "platform/AtomicFileParts.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -40,10 +47,184 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   return *this;
 }
 
-void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access) {
-  StagedFile file(target, access);
+void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access, AtLink atLink) {
+  StagedFile file(target, access, atLink);
   file.Write(bytes);
   file.Commit();
+}
+
+// ---- commits of several files
+
+namespace {
+
+constexpr std::string_view RecordHeader = "staged-files commit 1";
+constexpr std::string_view RecordEnd = "end";
+
+// The folder part of a path with its delimiter ("" for a bare name). Windows takes "/" too.
+std::string FolderPart(const std::string& path) {
+  std::size_t split = LastPathSplit(path);
+  if (PathDelim != '/') {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && (split == std::string::npos || slash > split)) split = slash;
+  }
+  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
+}
+
+// A name in the record: the bytes below 0x20 and "%" as "%XX", so that tabs and line ends
+// stay the record's own.
+std::string Escaped(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || c == '%') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool Unescaped(std::string_view text, std::string& name) {
+  name.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      name += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+      return false;
+    name += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+    i += 2;
+  }
+  return true;
+}
+
+// A path of the record, relative to its folder: no root, no drive, no ".." among its names.
+bool IsInsideName(const std::string& name) {
+  if (name.empty() || IsPathSplitChar(name.front()) || name.front() == '/') return false;
+  if (HasDriveDelim && name.find(DriveDelim) != std::string::npos) return false;
+  std::size_t from = 0;
+  while (from <= name.size()) {
+    std::size_t end = from;
+    while (end < name.size() && !IsPathSplitChar(name[end]) && name[end] != '/') ++end;
+    const std::string_view part = std::string_view(name).substr(from, end - from);
+    if (part == ".." || (part.empty() && end < name.size())) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+struct RecordEntry {
+  std::string staged, target;  // relative to the record's folder
+};
+
+// The record's entries; none when it is not a whole record that this service writes.
+std::optional<std::vector<RecordEntry>> ParseRecord(std::string_view text) {
+  std::vector<RecordEntry> entries;
+  bool header = false, ended = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // a record ends with its end line
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (ended) return std::nullopt;
+    if (!header) {
+      if (line != RecordHeader) return std::nullopt;
+      header = true;
+      continue;
+    }
+    if (line == RecordEnd) {
+      ended = true;
+      continue;
+    }
+    const std::size_t tab = line.find('\t');
+    RecordEntry entry;
+    if (tab == std::string_view::npos || !Unescaped(line.substr(0, tab), entry.staged) ||
+        !Unescaped(line.substr(tab + 1), entry.target))
+      return std::nullopt;
+    // A temporary file of this service beside its target, both inside the folder.
+    const std::string stagedFolder = FolderPart(entry.staged);
+    if (!IsInsideName(entry.staged) || !IsInsideName(entry.target) || stagedFolder != FolderPart(entry.target) ||
+        !IsStagingName(std::string_view(entry.staged).substr(stagedFolder.size())))
+      return std::nullopt;
+    entries.push_back(std::move(entry));
+  }
+  if (!ended) return std::nullopt;
+  return entries;
+}
+
+std::string WithDelimiter(const std::string& folder) {
+  return folder.empty() || IsPathSplitChar(folder.back()) || folder.back() == '/' ? folder : folder + PathDelim;
+}
+
+// A test of the commit's order: with QUARNEL_COMMIT_KILL_AT=N the process ends at once
+// (nothing unwound, as under kill -9) just before its N-th rename.
+void EndHereForTest(std::size_t rename) {
+  static const char* const at = std::getenv("QUARNEL_COMMIT_KILL_AT");
+  if (at && std::strtoul(at, nullptr, 10) == rename) std::_Exit(137);
+}
+
+}  // namespace
+
+void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
+  if (files.empty()) return;
+  const std::string base = WithDelimiter(folder);
+  std::string record(RecordHeader);
+  record += '\n';
+  std::set<std::string> folders;
+  for (StagedFile& file : files) {
+    file.Finish();
+    const std::string& temporary = file.TemporaryPath();
+    const std::string& target = file.Target();
+    if (!temporary.starts_with(base) || !target.starts_with(base) ||
+        FolderPart(temporary) != FolderPart(target))
+      throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                              "cannot commit \"" + target + "\" from its folder \"" + folder + "\"");
+    record += Escaped(temporary.substr(base.size())) + '\t' + Escaped(target.substr(base.size())) + '\n';
+    folders.insert(FolderPart(target));
+  }
+  record += RecordEnd;
+  record += '\n';
+  const std::string recordPath = base + std::string(CommitRecordName);
+  WriteFileAtomically(recordPath, record, FileAccess::OwnerOnly, AtLink::Replace);  // synced before any rename
+  std::size_t renames = 0;
+  for (StagedFile& file : files) {
+    EndHereForTest(++renames);
+    file.Rename();
+  }
+  for (const std::string& renamed : folders) SyncFolder(renamed);
+  EndHereForTest(++renames);
+  atomic::RemoveFile(recordPath);
+}
+
+std::optional<std::size_t> CompleteCommit(const std::string& folder) {
+  const std::string base = WithDelimiter(folder);
+  const std::string recordPath = base + std::string(CommitRecordName);
+  const std::optional<std::string> text = atomic::ReadSmallFile(recordPath);
+  if (!text) return std::nullopt;
+  const std::optional<std::vector<RecordEntry>> entries = ParseRecord(*text);
+  if (!entries)
+    throw std::runtime_error("\"" + recordPath +
+                             "\" is not the record of a commit that was cut off, as this program writes it; "
+                             "remove it when no harvest is under way");
+  std::size_t renamed = 0;
+  std::set<std::string> folders;
+  for (const RecordEntry& entry : *entries) {
+    // A temporary file that is gone has been renamed already: every one was in place
+    // before the record was written.
+    if (!atomic::IsPlainFile(base + entry.staged)) continue;
+    atomic::RenameOver(base + entry.staged, base + entry.target);
+    folders.insert(FolderPart(base + entry.target));
+    ++renamed;
+  }
+  for (const std::string& synced : folders) SyncFolder(synced);
+  atomic::RemoveFile(recordPath);
+  SyncFolder(base);
+  return renamed;
 }
 
 }  // namespace platform

@@ -2,18 +2,30 @@
 // Files replaced whole or not at all: the new contents go to a temporary file beside the
 // target (a short name of fixed length, whatever the target's name), are flushed to the
 // disk, and the temporary file is then renamed over the target. A target that is a
-// symbolic link is replaced through the link: its final target gets the new contents and
-// the link stays.
+// symbolic link is replaced through the link (its final target gets the new contents and
+// the link stays), unless the writer asks for the link itself to be replaced.
+//
+// Several staged files go into place as one with CommitTogether: a commit record beside
+// them names each temporary file and its target before the first rename, so that a
+// writer killed among the renames leaves a record that CompleteCommit carries out.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
 // Who may read the file that Commit puts in place. POSIX: the mode of the new file (0666 or
 // 0600, less the umask). Windows: the file takes its folder's inherited access either way.
 enum class FileAccess { Everyone, OwnerOnly };
+
+// What Commit does with a target that is a symbolic link (a reparse point): write through
+// it to its final target, or replace the link itself, never touching what it points to.
+enum class AtLink { Follow, Replace };
 
 // The temporary files of this service begin with this text and have a fixed length.
 inline constexpr std::string_view StagingPrefix = ".qtmp-";
@@ -36,7 +48,8 @@ std::size_t RemoveStagingLeftovers(const std::string& folder);
 class StagedFile {
  public:
   // Creates the temporary file beside target (beside the final target of a link).
-  explicit StagedFile(const std::string& target, FileAccess access = FileAccess::Everyone);
+  explicit StagedFile(const std::string& target, FileAccess access = FileAccess::Everyone,
+                      AtLink atLink = AtLink::Follow);
   ~StagedFile();
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;
@@ -48,6 +61,8 @@ class StagedFile {
   void Finish();
   // Renames the temporary file over the target and makes the rename itself durable.
   void Commit();
+  // The rename alone; SyncFolder of the target's folder makes it durable.
+  void Rename();
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
 
@@ -63,6 +78,53 @@ class StagedFile {
 };
 
 // Replaces target with the bytes, whole or not at all.
-void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access = FileAccess::Everyone);
+void WriteFileAtomically(const std::string& target, std::string_view bytes, FileAccess access = FileAccess::Everyone,
+                         AtLink atLink = AtLink::Follow);
+
+// Makes the renames and removals in the folder (empty: the current folder) durable. Errors
+// are ignored: the renames have been made.
+void SyncFolder(const std::string& folder);
+
+// The file of a commit under way in its folder: what CommitTogether writes there and
+// CompleteCommit reads.
+inline constexpr std::string_view CommitRecordName = ".qcommit";
+
+// Puts the staged files (all finished, each in folder or below it) in place as one: writes
+// the commit record into folder and syncs it, renames each file over its target, syncs the
+// folders once, then removes the record. A process killed on the way leaves the record,
+// and the next CompleteCommit there finishes the renames. Errors are std::system_error;
+// the files renamed by then stay renamed, and so does the record.
+void CommitTogether(std::vector<StagedFile>& files, const std::string& folder);
+
+// A commit that was cut off in folder: the renames its record names that had not been made
+// are made, the folders synced and the record removed. Returns how many files went into
+// place, or none when the folder holds no record. A record that this service did not
+// write (a name outside folder, a temporary file without the service's name) is left
+// alone: std::runtime_error naming it.
+std::optional<std::size_t> CompleteCommit(const std::string& folder);
+
+// An exclusive hold of one process on a folder for as long as the object lives: another
+// process that tries to take the folder is refused at once, while this process's own
+// StagedFiles still write there (on Windows: a handle of the folder with write access that
+// shares none; on POSIX: an exclusive flock of the folder, shared with the writers of this
+// process).
+class FolderLock {
+ public:
+  // The folder held, or null when another process holds it (or a writer of another
+  // process stages a file there). Throws std::system_error when the folder cannot be opened.
+  static std::unique_ptr<FolderLock> TryTake(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // RemoveStagingLeftovers for the folder held: no writer of another process can be at
+  // work there, and those of this process are asked not to be.
+  std::size_t RemoveStagingLeftovers() const;
+
+ private:
+  FolderLock(std::string folder, std::intptr_t token) : folder_(std::move(folder)), token_(token) {}
+  std::string folder_;
+  std::intptr_t token_;
+};
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The atomic-file service on POSIX: open(O_EXCL), write, fsync, rename; flock on the
-// folder keeps RemoveStagingLeftovers away from the temporary files of live writers.
+// folder keeps RemoveStagingLeftovers away from the temporary files of live writers, and
+// an exclusive flock of it (FolderLock) keeps other processes out.
 #include "platform/AtomicFile.h"
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFileParts.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -65,6 +67,43 @@ class FolderLocks {
     return *locks;
   }
 
+  // The folder taken exclusively for this process: its token, or -1 when another process
+  // holds a lock of it. Throws std::system_error when it cannot be opened.
+  std::intptr_t TakeExclusive(const std::string& folder) {
+    const int fd = OpenFolder(folder);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      Throw(error, "cannot open the folder \"" + folder + "\"");
+    }
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : entries_)
+      if (entry.device == st.st_dev && entry.inode == st.st_ino) {  // this process writes there: only shared
+        ::close(fd);
+        return -1;
+      }
+    int result;
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) {
+      const int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK) return -1;
+      Throw(error, "cannot lock the folder \"" + folder + "\"");
+    }
+    entries_.push_back({st.st_dev, st.st_ino, fd, 1, true});
+    return fd;
+  }
+
+  // True when the token is an exclusive hold that no writer of this process shares now.
+  bool HeldAlone(std::intptr_t token) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_)
+      if (entry.fd == token) return entry.exclusive && entry.users == 1;
+    return false;
+  }
+
   // The lock's token, or -1 when the folder cannot be locked (the file is written anyway).
   std::intptr_t Acquire(const std::string& folder) {
     const int fd = OpenFolder(folder);
@@ -86,7 +125,7 @@ class FolderLocks {
         ::close(fd);
         return -1;
       }
-    entries_.push_back({st.st_dev, st.st_ino, fd, 1});
+    entries_.push_back({st.st_dev, st.st_ino, fd, 1, false});
     return fd;
   }
 
@@ -109,6 +148,7 @@ class FolderLocks {
     ino_t inode;
     int fd;
     int users;
+    bool exclusive;  // a FolderLock's: the flock is exclusive
   };
   std::mutex mutex_;
   std::vector<Entry> entries_;
@@ -126,6 +166,27 @@ std::string StagingName() {
   return std::string(StagingPrefix) + name;
 }
 
+// Removes the temporary files of this service in the folder open at fd.
+std::size_t RemoveLeftoversAt(int fd) {
+  std::size_t removed = 0;
+  std::vector<std::string> names;
+  const int listFd = ::dup(fd);
+  if (DIR* entries = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+    while (const dirent* entry = ::readdir(entries))
+      if (IsStagingName(entry->d_name)) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+  } else if (listFd >= 0) {
+    ::close(listFd);
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        ::unlinkat(fd, name.c_str(), 0) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
@@ -133,30 +194,75 @@ std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
 std::size_t RemoveStagingLeftovers(const std::string& folder) {
   const int fd = OpenFolder(folder);
   if (fd < 0) return 0;
-  std::size_t removed = 0;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    std::vector<std::string> names;
-    const int listFd = ::dup(fd);
-    if (DIR* entries = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
-      while (const dirent* entry = ::readdir(entries))
-        if (IsStagingName(entry->d_name)) names.emplace_back(entry->d_name);
-      ::closedir(entries);
-    } else if (listFd >= 0) {
-      ::close(listFd);
-    }
-    for (const std::string& name : names) {
-      struct stat st;
-      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-          ::unlinkat(fd, name.c_str(), 0) == 0)
-        ++removed;
-    }
-  }
+  const std::size_t removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? RemoveLeftoversAt(fd) : 0;
   ::close(fd);  // and with it the exclusive lock
   return removed;
 }
 
-StagedFile::StagedFile(const std::string& target, FileAccess access)
-    : target_(target), replaced_(ReplacedFile(target)) {
+std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
+  const std::intptr_t token = FolderLocks::Instance().TakeExclusive(folder);
+  if (token < 0) return nullptr;
+  return std::unique_ptr<FolderLock>(new FolderLock(folder, token));
+}
+
+FolderLock::~FolderLock() { FolderLocks::Instance().Release(token_); }
+
+std::size_t FolderLock::RemoveStagingLeftovers() const {
+  return FolderLocks::Instance().HeldAlone(token_) ? RemoveLeftoversAt(static_cast<int>(token_)) : 0;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = OpenFolder(folder);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+namespace atomic {
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) Throw(errno, "cannot replace \"" + to + "\"");
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Throw(errno, "cannot read \"" + path + "\"");
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 24)) {
+    ::close(fd);
+    Throw(EINVAL, "\"" + path + "\" is no regular file of a commit record's size");
+  }
+  std::string bytes;
+  char buffer[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      Throw(error, "cannot read \"" + path + "\"");
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace atomic
+
+StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLink)
+    : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
   const std::string folder = FolderOf(replaced_);
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
   folderLock_ = FolderLocks::Instance().Acquire(folder);
@@ -192,20 +298,20 @@ void StagedFile::Finish() {
   if (error != 0) Throw(error, "cannot write \"" + target_ + "\"");
 }
 
-void StagedFile::Commit() {
+void StagedFile::Rename() {
   if (committed_) return;
   Finish();
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) Throw(errno, "cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
   FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+}
+
+void StagedFile::Commit() {
+  if (committed_) return;
+  Rename();
   // The rename is durable once the folder is synced; at best effort, as the file is in place.
-  const std::string folder = FolderOf(replaced_);
-  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
+  SyncFolder(FolderOf(replaced_));
 }
 
 void StagedFile::Discard() noexcept {

@@ -2,6 +2,8 @@
 // then MoveFileExW with REPLACE_EXISTING and WRITE_THROUGH. A writer holds its folder open
 // with write access, shared; RemoveStagingLeftovers opens it without sharing write access,
 // which the system refuses while any writer holds it, and which keeps writers out meanwhile.
+// A FolderLock holds the folder with write access, sharing none: the writers of its own
+// process share its handle.
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFileParts.h"
 #include "platform/Guid.h"
 #include "platform/windows/Text.h"
 
@@ -64,7 +67,37 @@ class FolderLocks {
     return *locks;
   }
 
+  // The folder taken exclusively for this process: its token, or -1 when another process
+  // holds it open for writing. Throws std::system_error when it cannot be opened.
+  std::intptr_t TakeExclusive(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    if (Find(folder)) return -1;  // this process writes there: only shared
+    const HANDLE handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_SHARING_VIOLATION) return -1;
+      Throw("cannot open the folder \"" + folder + "\"");
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    ::GetFileInformationByHandle(handle, &info);
+    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1, true});
+    return reinterpret_cast<std::intptr_t>(handle);
+  }
+
+  bool HeldAlone(std::intptr_t token) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_)
+      if (reinterpret_cast<std::intptr_t>(entry.handle) == token) return entry.exclusive && entry.users == 1;
+    return false;
+  }
+
   std::intptr_t Acquire(const std::string& folder) {
+    {  // a folder this process holds already (a FolderLock's shares no other handle)
+      std::lock_guard lock(mutex_);
+      if (Entry* entry = Find(folder)) {
+        ++entry->users;
+        return reinterpret_cast<std::intptr_t>(entry->handle);
+      }
+    }
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 500; ++attempt) {  // a removal of leftovers takes moments
       handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE,
@@ -86,7 +119,7 @@ class FolderLocks {
         ::CloseHandle(handle);
         return reinterpret_cast<std::intptr_t>(entry.handle);
       }
-    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1});
+    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1, false});
     return reinterpret_cast<std::intptr_t>(handle);
   }
 
@@ -108,7 +141,21 @@ class FolderLocks {
     DWORD volume, indexHigh, indexLow;
     HANDLE handle;
     int users;
+    bool exclusive;  // a FolderLock's
   };
+
+  // The entry of the folder, found by an open for its attributes alone, which no sharing
+  // refuses. The caller holds mutex_.
+  Entry* Find(const std::string& folder) {
+    windows::Handle probe(OpenFolder(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!probe || !::GetFileInformationByHandle(probe.Get(), &info)) return nullptr;
+    for (Entry& entry : entries_)
+      if (entry.volume == info.dwVolumeSerialNumber && entry.indexHigh == info.nFileIndexHigh &&
+          entry.indexLow == info.nFileIndexLow)
+        return &entry;
+    return nullptr;
+  }
   std::mutex mutex_;
   std::vector<Entry> entries_;
 };
@@ -120,13 +167,8 @@ std::string StagingName() {
   return std::string(StagingPrefix) + name;
 }
 
-}  // namespace
-
-std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
-
-std::size_t RemoveStagingLeftovers(const std::string& folder) {
-  windows::Handle hold(OpenFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE));
-  if (!hold) return 0;  // a writer holds the folder, or it cannot be opened
+// Removes the temporary files of this service in the folder, held by the caller.
+std::size_t RemoveLeftoversIn(const std::string& folder) {
   const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
   std::size_t removed = 0;
   WIN32_FIND_DATAW found;
@@ -143,8 +185,81 @@ std::size_t RemoveStagingLeftovers(const std::string& folder) {
   return removed;
 }
 
-StagedFile::StagedFile(const std::string& target, FileAccess /*access*/)
-    : target_(target), replaced_(ReplacedFile(target)) {
+}  // namespace
+
+std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
+
+std::size_t RemoveStagingLeftovers(const std::string& folder) {
+  windows::Handle hold(OpenFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE));
+  if (!hold) return 0;  // a writer holds the folder, or it cannot be opened
+  return RemoveLeftoversIn(folder);
+}
+
+std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
+  const std::intptr_t token = FolderLocks::Instance().TakeExclusive(folder);
+  if (token == -1) return nullptr;
+  return std::unique_ptr<FolderLock>(new FolderLock(folder, token));
+}
+
+FolderLock::~FolderLock() { FolderLocks::Instance().Release(token_); }
+
+std::size_t FolderLock::RemoveStagingLeftovers() const {
+  return FolderLocks::Instance().HeldAlone(token_) ? RemoveLeftoversIn(folder_) : 0;
+}
+
+// Every rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to sync.
+void SyncFolder(const std::string&) {}
+
+namespace atomic {
+
+bool IsPlainFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(windows::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+  if (!::MoveFileExW(windows::Wide(from).c_str(), windows::Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    Throw("cannot replace \"" + to + "\"");
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  const std::wstring wide = windows::Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    Throw("cannot read \"" + path + "\"");
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    ::SetLastError(ERROR_INVALID_FUNCTION);
+    Throw("\"" + path + "\" is no regular file");
+  }
+  windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) Throw("cannot read \"" + path + "\"");
+  std::string bytes;
+  char buffer[1 << 14];
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) Throw("cannot read \"" + path + "\"");
+    if (read == 0) break;
+    bytes.append(buffer, read);
+    if (bytes.size() > (1u << 24)) {
+      ::SetLastError(ERROR_FILE_TOO_LARGE);
+      Throw("cannot read \"" + path + "\"");
+    }
+  }
+  return bytes;
+}
+
+void RemoveFile(const std::string& path) { ::DeleteFileW(windows::Wide(path).c_str()); }
+
+}  // namespace atomic
+
+StagedFile::StagedFile(const std::string& target, FileAccess /*access*/, AtLink atLink)
+    : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
   const std::string folder = FolderOf(replaced_);
   folderLock_ = FolderLocks::Instance().Acquire(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -188,7 +303,9 @@ void StagedFile::Finish() {
   }
 }
 
-void StagedFile::Commit() {
+void StagedFile::Commit() { Rename(); }
+
+void StagedFile::Rename() {
   if (committed_) return;
   Finish();
   if (!::MoveFileExW(windows::Wide(temporary_).c_str(), windows::Wide(replaced_).c_str(),

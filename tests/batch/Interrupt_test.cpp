@@ -168,9 +168,10 @@ TEST(Interrupt, EndsTheHarvesterRemovesStagedFragmentsAndExitsWith128PlusTheSign
   }
 }
 
-// A run killed outright leaves its staged fragment; the next run in the folder removes it,
-// but never what a run still under way has staged there.
-TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedButNotWhatALiveOneStages) {
+// A run killed outright leaves its staged fragment; the next run in the folder removes it.
+// While the run is under way a second one in the folder is refused (exit 9) and changes
+// nothing, not even what the first has staged.
+TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedAndNoneRunsBesideALiveOne) {
   SlowHarvest run;
   ASSERT_NO_FATAL_FAILURE(run.Start());
   const std::vector<std::string> live = StagedFiles(run.project);
@@ -179,15 +180,18 @@ TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedButNotWhatALiveOneStages) {
     return testing_support::RunCaptured({Bin + "/quarnel", "--project", "Product.wxs", "--folder", "Src/C"},
                                         run.project);
   };
-  ASSERT_EQ(quarnelOnC().exitCode, 0);
+  const testing_support::ProgramResult beside = quarnelOnC();
+  EXPECT_EQ(beside.exitCode, 9);
+  EXPECT_EQ(beside.err, "quarnel: another harvest is running in " + run.project + "/\n");
   EXPECT_EQ(StagedFiles(run.project), live);
-  EXPECT_TRUE(fs::exists(run.project + "/fragment_C.wxs"));
+  EXPECT_FALSE(fs::exists(run.project + "/fragment_C.wxs"));
 
   EXPECT_EQ(run.Stop(SIGKILL, false), -1);
   kill(-run.harvester, SIGKILL);
   EXPECT_EQ(StagedFiles(run.project), live);  // nothing removed it
   ASSERT_EQ(quarnelOnC().exitCode, 0);
   EXPECT_TRUE(StagedFiles(run.project).empty());
+  EXPECT_TRUE(fs::exists(run.project + "/fragment_C.wxs"));
 }
 
 }  // namespace
