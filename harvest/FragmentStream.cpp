@@ -110,7 +110,10 @@ class EarlierReader {
   void EndTag(TElement element, std::size_t, std::size_t) {
     if (element == TElement::kDirectory || element == TElement::kDirectoryRef) tree_.Close();
     if (element == TElement::kComponent) EndComponent();
+    if (element == TElement::kFragment) fragmentEnded_ = true;
   }
+  // A </Fragment> was read: the file was not cut short inside its fragment.
+  bool FragmentEnded() const { return fragmentEnded_; }
   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
     switch (element) {
       case TElement::kFragment:
@@ -130,7 +133,9 @@ class EarlierReader {
         inComponent_ = true;
         bool found = false;
         const std::string_view guid = TagAttribute(tag, "Guid", found);
-        guid_ = IsGuidText(guid) ? std::string(guid) : std::string();
+        guid_.clear();
+        if (IsGuidText(guid))  // kept in the registry form
+          for (const char c : guid) guid_ += c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
         component_ = {};
         tree_.DirectoryKey(component_.Directory);
         component_.DirectoryShown = tree_.DirectoryShown();
@@ -179,7 +184,20 @@ class EarlierReader {
   bool inComponent_ = false;
   TEarlierComponent component_;
   std::string guid_, keyPath_;
+  bool fragmentEnded_ = false;
 };
+
+// Why bytes that stand at a fragment's path cannot be a fragment file, before they are
+// scanned: "" when they may be one.
+std::string NotFragmentText(std::string_view bytes) {
+  if (bytes.empty()) return "it is empty";
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+      (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
+    return "it is UTF-16 text, not the windows-1252 text of a fragment";
+  if (bytes.find('\0') != std::string_view::npos) return "it holds NUL bytes, which no fragment holds";
+  if (bytes.find('<') == std::string_view::npos) return "it is not XML";
+  return {};
+}
 
 }  // namespace
 
@@ -294,10 +312,18 @@ TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
   TEarlierFragment result;
   const platform::PathKind kind = platform::KindOfPath(path);
   result.Exists = kind != platform::PathKind::kNone;
-  if (kind != platform::PathKind::kFile) return result;  // nothing to read (a pipe would never end)
+  if (kind == platform::PathKind::kNone) return result;
+  if (kind != platform::PathKind::kFile) {  // nothing to read (a pipe would never end)
+    result.Unreadable = kind == platform::PathKind::kFolder ? "it is a folder"
+                                                            : "it is no regular file but a FIFO, a device or a socket";
+    return result;
+  }
   result.Exists = false;
   std::string bytes;
-  if (platform::ReadWholeFile(path, bytes)) return result;
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes)) {
+    result.Unreadable = "reading it failed: " + error.message();
+    return result;
+  }
   return ParseEarlierFragment(std::move(bytes), forCheck);
 }
 
@@ -309,12 +335,16 @@ TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
   const std::string decoded = ascii ? std::string() : DecodeFragment(bytes);
   TMarkupScanner scanner;
   EarlierReader reader(result, forCheck);
-  scanner.Scan(ascii ? std::string_view(bytes) : std::string_view(decoded), reader);
-  if (!result.IsFragment) {
+  result.Unreadable = NotFragmentText(bytes);
+  if (result.Unreadable.empty()) scanner.Scan(ascii ? std::string_view(bytes) : std::string_view(decoded), reader);
+  if (result.Unreadable.empty() && !result.IsFragment) result.Unreadable = "it holds no <Fragment> element";
+  if (result.Unreadable.empty() && !reader.FragmentEnded())
+    result.Unreadable = "it ends inside its <Fragment> element (cut short)";
+  if (!result.IsFragment) result.Paths.clear();
+  if (!result.Unreadable.empty()) {  // its components are not known: all get new GUIDs
     result.Guids.clear();
     result.Components.clear();
     result.ByKey.clear();
-    result.Paths.clear();
   }
   if (forCheck) result.Bytes = std::move(bytes);
   return result;
@@ -563,9 +593,14 @@ void TFragmentStream::EndComponent(std::size_t end) {
       const auto it = earlier_->ByKey.find(key);
       if (it != earlier_->ByKey.end()) {
         const std::string& guid = earlier_->Guids.at(key);
-        if (!guid.empty() && matched_.insert(it->second).second) {
+        // A GUID that a component before kept goes to none after it.
+        const bool claimed =
+            claimed_.count(guid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(guid));
+        if (!guid.empty() && !claimed && matched_.insert(it->second).second) {
           std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
           line.replace(guidAt_, PlaceholderValueLength, guid);
+          claimed_.insert(guid);
+          keptTexts_.push_back(guid);
           kept = true;
         }
       }

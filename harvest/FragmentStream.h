@@ -65,8 +65,13 @@ struct TEarlierComponent {
 struct TEarlierFragment {
   bool Exists = false;                                 // a file stands there
   bool IsFragment = false;                             // it holds a <Fragment>; otherwise nothing below is filled in
+  // Why a file that stands there cannot be read as a fragment ("it is UTF-16 text", "it
+  // ends inside its <Fragment> element", ...); "" when it can, or when nothing stands
+  // there. Its components are then none: every component gets a new GUID.
+  std::string Unreadable;
   std::string Bytes;                                   // its contents (for a check)
-  std::unordered_map<std::string, std::string> Guids;  // component key (ComponentKey): its GUID text, "" when it has none
+  // component key (ComponentKey): its GUID in the registry form (braces, upper case), "" when it has none
+  std::unordered_map<std::string, std::string> Guids;
   std::vector<TEarlierComponent> Components;           // in their order
   std::unordered_map<std::string, std::size_t> ByKey;  // component key: its place in Components
   std::vector<TInstallPath> Paths;                     // the files and folders (for a check)
@@ -84,8 +89,8 @@ struct TComponentChange {
   std::vector<std::string> Added, Removed;
 };
 
-// Reads the fragment file at path; a missing or unreadable file gives Exists false. The
-// bytes and paths are kept only forCheck.
+// Reads the fragment file at path; a missing file gives Exists false, one that cannot be
+// read as a fragment its Unreadable reason. The bytes and paths are kept only forCheck.
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck);
 // The same for the bytes of a fragment file that exists.
 TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck);
@@ -96,6 +101,9 @@ struct TStreamChoices {
   const TExcludePatterns* Exclusions = nullptr;  // files to leave out
   std::string ComponentGroupId;                  // "": no ComponentGroup
   bool CollectPaths = false;                     // note the install paths (for a check)
+  // GUIDs that components before this folder's kept: none of its components keeps one of
+  // them (null when those folders are not known yet: the run settles it in their order).
+  const std::unordered_set<std::string>* ClaimedGuids = nullptr;
 };
 
 class TFragmentStream {
@@ -116,7 +124,11 @@ class TFragmentStream {
   // With KeepGuids, once finished: components given their earlier GUID; given a new one
   // because their files changed (ChangedComponents, a directory at a time); new ones; and
   // components of the earlier fragment that no component of this one took the place of.
+  // An earlier GUID is kept once: by the first component that claims it; a later one that
+  // would keep it too gets a new GUID (and counts as changed).
   std::size_t KeptGuids() const { return kept_; }
+  // The GUIDs kept, in the order of their components.
+  const std::vector<std::string>& KeptGuidTexts() const { return keptTexts_; }
   std::size_t ChangedGuids() const { return changed_; }
   std::size_t NewGuids() const { return new_; }
   std::size_t GoneComponents() const { return gone_; }
@@ -221,6 +233,8 @@ class TFragmentStream {
   std::size_t kept_ = 0, changed_ = 0, new_ = 0, gone_ = 0;
   std::vector<TComponentChange> changes_;
   std::unordered_set<std::size_t> matched_;  // earlier components matched
+  std::unordered_set<std::string> claimed_;  // earlier GUIDs kept by a component so far
+  std::vector<std::string> keptTexts_;
   std::vector<TInstallPath> paths_;
   std::vector<std::string_view> names_;  // scratch for the relative path
   std::string folded_;

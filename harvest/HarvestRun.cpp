@@ -1,6 +1,9 @@
 #include "harvest/HarvestRun.h"
 
+#include <system_error>
+
 #include "harvest/Fragment.h"
+#include "harvest/GuidEx.h"
 #include "harvest/StatableText.h"
 #include "harvest/Xml.h"
 #include "platform/Links.h"
@@ -44,6 +47,9 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   groupRefs_.clear();
   checks_.clear();
   linksUp_.clear();
+  claimedGuids_.clear();
+  unreadable_.clear();
+  prepared_ = completed_ = 0;
   keptGuids_ = changedGuids_ = newGuids_ = goneComponents_ = 0;
 }
 
@@ -71,6 +77,11 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
   choices.Exclusions = &exclusions_;
   if (options_.ComponentGroups) choices.ComponentGroupId = plan.GroupId;
   choices.CollectPaths = checking;
+  // With every folder before this one complete, the GUIDs they kept are known and stay as
+  // they are while this one is harvested (the next are completed after it); otherwise
+  // Complete settles them in the list's order.
+  if (prepared_ == completed_) choices.ClaimedGuids = &claimedGuids_;
+  ++prepared_;
   if (!sink) {
     if (checking)
       sink = std::make_unique<TCheckSink>();
@@ -83,20 +94,28 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
 }
 
 bool THarvestRun::Complete(THarvestFolder& folder) {
+  ++completed_;
   if (folder.failure_) {
     failures_.push_back(std::move(*folder.failure_));
     folder.failure_.reset();
     return false;
   }
   const TFolderPlan& plan = folder.Plan();
+  const TFragmentStream& stream = *folder.stream_;
+  // The folders before this one came first: a GUID one of them kept goes to none of its components.
+  std::vector<std::string> taken;
+  for (const std::string& guid : stream.KeptGuidTexts())
+    if (!claimedGuids_.insert(guid).second) taken.push_back(guid);
+  if (!taken.empty()) GiveNewGuids(folder.result_, plan.FragmentPath, taken);
   if (folder.result_.Staged) staged_.push_back(std::move(*folder.result_.Staged));
   folder.result_.Staged.reset();
   commands_.AddFragment(plan.FragmentPath);
-  const TFragmentStream& stream = *folder.stream_;
-  keptGuids_ += stream.KeptGuids();
+  keptGuids_ += stream.KeptGuids() - taken.size();
   changedGuids_ += stream.ChangedGuids();
-  newGuids_ += stream.NewGuids();
+  newGuids_ += stream.NewGuids() + taken.size();
   goneComponents_ += stream.GoneComponents();
+  if (options_.KeepGuids && !folder.Earlier().Unreadable.empty())
+    unreadable_.push_back({plan.FragmentPath, folder.Earlier().Unreadable});
   const auto folderRefs = folder.refs_->begin() + static_cast<std::ptrdiff_t>(folder.refsAtBegin_);
   if (options_.ComponentGroups) {
     if (stream.WroteComponentGroup())
@@ -117,6 +136,32 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
     folder.refs_->clear();
   }
   return true;
+}
+
+void THarvestRun::GiveNewGuids(TFolderResult& result, const std::string& fragmentPath,
+                               const std::vector<std::string>& taken) {
+  if (result.Check) {  // each would change
+    result.Check->GuidChanges += taken.size();
+    if (result.Check->Outcome == TFragmentCheck::TOutcome::kSame)
+      result.Check->Outcome = TFragmentCheck::TOutcome::kGuidsOnly;
+    return;
+  }
+  if (!result.Staged) return;
+  // The staged fragment, read back with each of those GUIDs replaced: each stands in it
+  // once, as the value of a component's Guid attribute.
+  try {
+    std::string bytes = result.Staged->Contents();
+    for (const std::string& guid : taken) {
+      const std::size_t at = bytes.find("Guid=\"" + guid + "\"");
+      if (at != std::string::npos) bytes.replace(at + 6, guid.size(), NewGuidText());
+    }
+    platform::StagedFile file(fragmentPath, platform::FileAccess::Everyone, platform::AtLink::Replace);
+    file.Write(bytes);
+    file.Finish();
+    *result.Staged = std::move(file);
+  } catch (const std::system_error& e) {
+    throw EFragmentWrite("Cannot write the fragment file \"" + fragmentPath + "\": " + e.code().message());
+  }
 }
 
 void THarvestRun::Commit() {
@@ -143,11 +188,20 @@ std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) 
   lines.insert(lines.end(), failed.begin(), failed.end());
   const std::vector<std::string>& refs = options_.ComponentGroups ? groupRefs_ : componentRefs_;
   std::vector<std::string> summary = SummaryLines(refs, commands_, projectFileText);
-  if (options_.KeepGuids)  // after the "-->" that closes the references
-    summary.insert(summary.begin() + static_cast<std::ptrdiff_t>(refs.size() + 2),
-                   "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " + std::to_string(changedGuids_) +
-                       " changed, " + std::to_string(newGuids_) +
-                       " new; components of the earlier fragments gone: " + std::to_string(goneComponents_) + " -->");
+  if (options_.KeepGuids) {  // after the "-->" that closes the references
+    std::string line = "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " +
+                       std::to_string(changedGuids_) + " changed, " + std::to_string(newGuids_) +
+                       " new; components of the earlier fragments gone: " + std::to_string(goneComponents_);
+    for (const TUnreadableEarlier& earlier : unreadable_)
+      line += "; " + CommentSafe(PrintableText(earlier.FragmentFile)) + " could not be read (" +
+              CommentSafe(earlier.Reason) + "), its components got new GUIDs";
+    summary.insert(summary.begin() + static_cast<std::ptrdiff_t>(refs.size() + 2), line + " -->");
+  }
   lines.insert(lines.end(), summary.begin(), summary.end());
   return lines;
+}
+
+std::string UnreadableEarlierText(const TUnreadableEarlier& earlier) {
+  return "the earlier fragment \"" + PrintableText(earlier.FragmentFile) + "\" could not be read: " + earlier.Reason +
+         "; its components get new GUIDs";
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "harvest/Claims.h"
@@ -21,6 +22,15 @@
 #include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
+
+// An earlier fragment that stands at a folder's fragment path but could not be read as one
+// (TEarlierFragment::Unreadable), with KeepGuids: its components got new GUIDs.
+struct TUnreadableEarlier {
+  std::string FragmentFile, Reason;
+};
+
+// "the earlier fragment "<file>" could not be read: <reason>; its components get new GUIDs"
+std::string UnreadableEarlierText(const TUnreadableEarlier& earlier);
 
 // What a run does beyond the plain harvest: both front ends offer all but the exclusions.
 struct THarvestOptions {
@@ -107,17 +117,26 @@ class THarvestRun {
   // Over the successful folders: components that kept their GUID, got a new one because
   // their files changed, are new, and components of the earlier fragments that are gone
   // (with KeepGuids).
+  // An earlier GUID is kept once in a run, by the first component that claims it in the
+  // order of the folders and of their components; every later claimant gets a new GUID.
   std::size_t KeptGuids() const { return keptGuids_; }
   std::size_t ChangedGuids() const { return changedGuids_; }
   std::size_t NewGuids() const { return newGuids_; }
   std::size_t GoneComponents() const { return goneComponents_; }
+  // The earlier fragments of successful folders that could not be read (with KeepGuids),
+  // in their order.
+  const std::vector<TUnreadableEarlier>& UnreadableEarlier() const { return unreadable_; }
 
   // The summary: a comment listing the links SkipsLinkUp left out, one listing the failed
   // folders with their output, when there are any, then SummaryLines, with one ComponentGroupRef per fragment in place of the
-  // ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids).
+  // ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids), naming the earlier fragments not read.
   std::vector<std::string> Summary(std::string_view projectFileText) const;
 
  private:
+  // A folder harvested beside others kept GUIDs that a folder before it kept too: they get
+  // new ones in its staged fragment (in its check: they would change).
+  void GiveNewGuids(TFolderResult& result, const std::string& fragmentPath, const std::vector<std::string>& taken);
+
   std::vector<std::string>& componentRefs_;
   TGoal goal_;
   bool includeUi_ = false;
@@ -132,4 +151,7 @@ class THarvestRun {
   std::vector<std::string> linksUp_;  // "link -> target" of the folders SkipsLinkUp left out
   std::string projectFolder_;         // where the commit record goes: beside the project
   std::size_t keptGuids_ = 0, changedGuids_ = 0, newGuids_ = 0, goneComponents_ = 0;
+  std::unordered_set<std::string> claimedGuids_;  // the earlier GUIDs kept so far
+  std::vector<TUnreadableEarlier> unreadable_;
+  std::size_t prepared_ = 0, completed_ = 0;  // folders
 };

@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -51,6 +52,12 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, File
   StagedFile file(target, access, atLink);
   file.Write(bytes);
   file.Commit();
+}
+
+std::string StagedFile::Contents() const {
+  if (temporary_.empty())
+    throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "cannot read \"" + target_ + "\"");
+  return atomic::ReadWholeFile(temporary_, UINT64_MAX).value_or(std::string());
 }
 
 // ---- commits of several files
@@ -204,7 +211,7 @@ void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
 std::optional<std::size_t> CompleteCommit(const std::string& folder) {
   const std::string base = WithDelimiter(folder);
   const std::string recordPath = base + std::string(CommitRecordName);
-  const std::optional<std::string> text = atomic::ReadSmallFile(recordPath);
+  const std::optional<std::string> text = atomic::ReadWholeFile(recordPath, 1 << 24);
   if (!text) return std::nullopt;
   const std::optional<std::vector<RecordEntry>> entries = ParseRecord(*text);
   if (!entries)

@@ -63,6 +63,8 @@ class StagedFile {
   void Commit();
   // The rename alone; SyncFolder of the target's folder makes it durable.
   void Rename();
+  // What the temporary file holds (once finished).
+  std::string Contents() const;
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
 

@@ -229,16 +229,16 @@ void RenameOver(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) Throw(errno, "cannot replace \"" + to + "\"");
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     Throw(errno, "cannot read \"" + path + "\"");
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 24)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit) {
     ::close(fd);
-    Throw(EINVAL, "\"" + path + "\" is no regular file of a commit record's size");
+    Throw(EINVAL, "\"" + path + "\" is no regular file of the size expected");
   }
   std::string bytes;
   char buffer[1 << 14];

@@ -224,7 +224,7 @@ void RenameOver(const std::string& from, const std::string& to) {
     Throw("cannot replace \"" + to + "\"");
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t limit) {
   const std::wstring wide = windows::Wide(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -246,7 +246,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) Throw("cannot read \"" + path + "\"");
     if (read == 0) break;
     bytes.append(buffer, read);
-    if (bytes.size() > (1u << 24)) {
+    if (bytes.size() > limit) {
       ::SetLastError(ERROR_FILE_TOO_LARGE);
       Throw("cannot read \"" + path + "\"");
     }
