@@ -13,6 +13,7 @@
 #include "harvest/GuidEx.h"
 #include "harvest/ProjectHold.h"
 #include "harvest/TallowLine.h"
+#include "harvest/Xml.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
