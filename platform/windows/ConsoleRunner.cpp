@@ -35,9 +35,13 @@ bool IsFile(const std::string& path) {
 }
 
 std::string SystemFolder(UINT (*get)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = get(buffer, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? windows::Utf8(std::wstring_view(buffer, length)) : std::string();
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {  // grown as the system asks: no path is cut
+    const UINT length = get(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return windows::Utf8(std::wstring_view(buffer.data(), length));
+    buffer.resize(length + 1);
+  }
 }
 
 UINT WindowsFolder(LPWSTR buffer, UINT size) { return ::GetWindowsDirectoryW(buffer, size); }

@@ -121,6 +121,31 @@ TEST(WindowsConsoleRunner, OutputInTheConsoleCodePageBecomesTheProgramsText) {
   EXPECT_EQ(runner.events, (Events{expected, "end"}));
 }
 
+// Each line on its own: well-formed UTF-8 as it stands (a harvester writing UTF-8), any
+// other line in the console's code page (one writing that), in batches too.
+TEST(WindowsConsoleRunner, UtfEightLinesStandAndOthersAreReadInTheConsoleCodePage) {
+  const std::string oem = platform::windows::FromCodePage("\x82", ::GetOEMCP());
+  ASSERT_NE(oem, "\x82");  // 0x82 is no UTF-8: in the OEM code page 437, "é"
+  const std::string command = "quarnel_test_child bytes C3A90A820A41E282AC0AF09F98800D4182C3A90A";
+  Runner runner;
+  EXPECT_EQ(runner.Run(command), (Events{"0:\xC3\xA9", "0:" + oem, "0:A\xE2\x82\xAC", "0:\xF0\x9F\x98\x80",
+                                         "0:" + platform::windows::FromCodePage("A\x82\xC3\xA9", ::GetOEMCP()), "end"}));
+
+  platform::TaskQueue queue;
+  std::vector<std::string> lines;
+  bool ended = false;
+  platform::ConsoleRunner::Events events;
+  events.OnLines = [&](const platform::OutputBatch& batch) {
+    for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Line(i));
+  };
+  events.OnTerminated = [&](const platform::ExitStatus&) { ended = true; };
+  ConsoleRunner batched(queue.Dispatcher(), events);
+  batched.Start(command, {});
+  ASSERT_TRUE(queue.RunUntil([&] { return ended; }, 20s));
+  EXPECT_EQ(lines, (std::vector<std::string>{"\xC3\xA9", oem, "A\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                             platform::windows::FromCodePage("A\x82\xC3\xA9", ::GetOEMCP())}));
+}
+
 TEST(WindowsConsoleRunner, EndsWhenTheChildEndsThoughItsChildHoldsTheOutput) {
   Runner runner;
   // The end comes though the grandchild sleeps for a minute (and may print its id first).

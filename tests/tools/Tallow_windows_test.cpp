@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/ProgramPath.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/TempFolder.h"
@@ -102,6 +103,26 @@ TEST_F(WindowsTallow, RelativeAndSlashedFoldersGiveAbsoluteSources) {
   EXPECT_EQ(relative.out, absolute.out);
   EXPECT_EQ(slashed.out, absolute.out);
   EXPECT_NE(relative.out.find("Source=\"" + tree.Path() + "\\R&amp;D Files\\sub\\deeper\\z.txt\""), std::string::npos);
+}
+
+// Names outside the console's code page reach a reader of the output as UTF-8, folder,
+// files and error messages alike; -help says so.
+TEST_F(WindowsTallow, WritesUtf8ToAPipeOrFile) {
+  const std::string folder = tree / "Données 日本語";
+  std::filesystem::create_directories(platform::NativePath(folder));
+  WriteFile(folder + "\\€uro.txt", "e");
+  WriteFile(folder + "\\😀.txt", "s");
+  const ProgramResult result = RunCaptured({Tallow(), "-nologo", "-d", folder}, tree.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("<Directory Id=\"directory0\" Name=\"Données 日本語\">"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Name=\"€uro.txt\" Source=\"" + folder + "\\€uro.txt\""), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Name=\"😀.txt\""), std::string::npos) << result.out;
+  const ProgramResult missing = RunCaptured({Tallow(), "-nologo", "-d", folder + "\\Ελληνικά"}, tree.Path());
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.starts_with("tallow: cannot read the folder \"" + folder + "\\Ελληνικά\": ")) << missing.err;
+  const ProgramResult help = RunCaptured({Tallow(), "-help"}, tree.Path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("The output is UTF-8"), std::string::npos) << help.out;
 }
 
 TEST_F(WindowsTallow, ErrorsGoToStandardErrorWithAFailingExit) {
