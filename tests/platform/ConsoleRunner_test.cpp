@@ -155,13 +155,15 @@ std::size_t BytesWritten(const std::string& pid) {
 TEST(ConsoleRunner, FastChildWaitsOnItsPipeWhileTheFrontEndIsBehind) {
   TempFolder folder;
   platform::TaskQueue queue;
-  std::size_t lines = 0, wrong = 0;
-  bool ended = false;
+  std::size_t lines = 0, wrong = 0;  // wrong: lines other than the text, but for the last
+  bool ended = false, lastWrong = false;
   const std::string text(40, 'y');
   ConsoleRunner runner(queue.Dispatcher(), ConsoleRunner::Events{[&](const std::string& line, int type) {
                                                                    if (type != 0) return;
                                                                    ++lines;
-                                                                   wrong += line != text;
+                                                                   // The stop may cut the last line.
+                                                                   wrong += lastWrong;
+                                                                   lastWrong = line != text;
                                                                  },
                                                                  [&](const platform::ExitStatus&) { ended = true; },
                                                                  {}});
