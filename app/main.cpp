@@ -619,8 +619,9 @@ void TQuarnelForm::RunHarvest() {
     if (!harvestCancelled_) StatusBar1->SetSimpleText(ErrorStatus(Progress()));
     throw;
   }
-  const std::string message =
-      CompletionText(ComponentRefs->size(), run.Options().KeepGuids, run.Failures(), foldersEnded_);
+  std::string message = CompletionText(ComponentRefs->size(), run.Options().KeepGuids, run.Failures(), foldersEnded_);
+  for (const TUnreadableEarlier& earlier : run.UnreadableEarlier())
+    message += "\r\nNote: " + UnreadableEarlierText(earlier) + ".";
   ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
                       Color());
 }

@@ -229,6 +229,8 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   progress.Clear();
   if (options.check) return PrintChecks(run.Harvest());
   PrintLines(run.Harvest().Summary(options.project));
+  for (const TUnreadableEarlier& earlier : run.Harvest().UnreadableEarlier())
+    PrintError("quarnel: warning: " + UnreadableEarlierText(earlier) + "\n");
   const std::string message = CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids);
   PrintError(ReplaceAll(message, "\r\n", "\n") + "\n");
 }

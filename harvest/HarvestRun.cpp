@@ -110,9 +110,11 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
   if (folder.result_.Staged) staged_.push_back(std::move(*folder.result_.Staged));
   folder.result_.Staged.reset();
   commands_.AddFragment(plan.FragmentPath);
+  // Those components count as the stream counts a component whose earlier GUID it cannot
+  // keep: changed, their place in the earlier fragment taken.
   keptGuids_ += stream.KeptGuids() - taken.size();
-  changedGuids_ += stream.ChangedGuids();
-  newGuids_ += stream.NewGuids() + taken.size();
+  changedGuids_ += stream.ChangedGuids() + taken.size();
+  newGuids_ += stream.NewGuids();
   goneComponents_ += stream.GoneComponents();
   if (options_.KeepGuids && !folder.Earlier().Unreadable.empty())
     unreadable_.push_back({plan.FragmentPath, folder.Earlier().Unreadable});

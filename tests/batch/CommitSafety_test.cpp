@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -204,6 +206,89 @@ TEST_F(CommitSafety, LinksBackUpAreNotHarvested) {
   EXPECT_NE(result.out.find("  " + project + "/Src/Up -> " + project + "\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("  " + project + "/Src/Self -> " + project + "/Src\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Src/Beside ->"), std::string::npos);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Earlier fragments that give one GUID to several components (B copied from A), or a GUID
+// in lower case: the first component in the list's order keeps a GUID, every later one
+// gets a new one, kept GUIDs are written in upper case; folders harvested one after
+// another and eight at once give the same.
+TEST_F(CommitSafety, KeptGuidsAreUniqueInTheListsOrderAndInRegistryForm) {
+  const std::vector<std::string> folders = {"--folder", "Src/A", "--folder", "Src/B", "--folder", "Src/C", "--keep-guids"};
+  std::vector<std::string> summaries;
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> args = folders;
+    ASSERT_EQ(Quarnel(args).exitCode, 0);
+    const std::string guidA = *Guids(Fragment("A")).begin(), guidC = *Guids(Fragment("C")).begin();
+    const std::string guidB = *Guids(Fragment("B")).begin();
+    WriteFile(project + "/fragment_B.wxs", Replaced(Fragment("B"), guidB, Lower(guidA)));
+    WriteFile(project + "/fragment_C.wxs", Replaced(Fragment("C"), guidC, Lower(guidC)));
+    args.insert(args.end(), {"--jobs", jobs});
+    const ProgramResult result = Quarnel(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Guids(Fragment("A")), std::set<std::string>{guidA});
+    EXPECT_EQ(Guids(Fragment("C")), std::set<std::string>{guidC});
+    const std::set<std::string> b = Guids(Fragment("B"));
+    ASSERT_EQ(b.size(), 1u) << Fragment("B");
+    EXPECT_NE(*b.begin(), guidA);
+    EXPECT_EQ(Fragment("B").find(Lower(guidA)), std::string::npos);
+    EXPECT_NE(result.out.find("<!-- Component GUIDs: 2 kept, 1 changed, 0 new;"), std::string::npos) << result.out;
+    summaries.push_back(result.out);
+  }
+  EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+// An earlier fragment that stands there but cannot be read as one: its components get new
+// GUIDs, the run succeeds, and both a warning and the summary's GUID line name it.
+TEST_F(CommitSafety, AnEarlierFragmentThatCannotBeReadIsNamed) {
+  const std::vector<std::string> args = {"--folder", "Src/A", "--folder", "Src/B", "--keep-guids"};
+  ASSERT_EQ(Quarnel(args).exitCode, 0);
+  const std::string fragment = Fragment("B");
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : fragment) utf16 += std::string{c, '\0'};
+  const std::string path = project + "/fragment_B.wxs";
+  struct Case {
+    const char* what;
+    std::string bytes;  // "": a FIFO
+    const char* reason;
+  } cases[] = {
+      {"UTF-16", utf16, "it is UTF-16 text, not the windows-1252 text of a fragment"},
+      {"truncated", fragment.substr(0, fragment.size() / 2), "it ends inside its <Fragment> element (cut short)"},
+      {"not XML", "not a fragment\r\n", "it is not XML"},
+      {"a FIFO", "", "it is no regular file but a FIFO, a device or a socket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = Guids(Fragment("A"));
+    fs::remove(path);
+    if (c.bytes.empty())
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    else
+      WriteFile(path, c.bytes);
+    const ProgramResult result = Quarnel(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("quarnel: warning: the earlier fragment \"" + path + "\" could not be read: " +
+                              c.reason + "; its components get new GUIDs\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("1 kept, 0 changed, 1 new; components of the earlier fragments gone: 0; " + path +
+                              " could not be read (" + c.reason + "), its components got new GUIDs -->"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(Guids(Fragment("A")), before);
+    EXPECT_EQ(Guids(Fragment("B")).size(), 1u);
+  }
 }
 
 }  // namespace
