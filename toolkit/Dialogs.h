@@ -1,14 +1,16 @@
 #pragma once
 // The standard message dialog: kinds, buttons, titles and result codes, with a hook
-// through which tests answer a dialog instead of waiting for a person.
+// through which tests answer a dialog instead of waiting for a person; and the input box.
+// The window system's backend shows them (toolkit/qt/QtDialogs.h, toolkit/win32).
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "toolkit/DialogTypes.h"
-#include "toolkit/Graphics.h"
+#include "toolkit/GraphicsTypes.h"
 #include "toolkit/Types.h"
+
+class TControl;
 
 struct TDialogInfo {
   std::string Title;  // "Warning", "Error", "Information", "Confirm" or the application title
@@ -18,10 +20,9 @@ struct TDialogInfo {
   TColor Colour = clBtnFace;
 };
 
-class QDialog;
-class QFont;
-class QMessageBox;
-class QWidget;
+// The application's title (TApplication::SetTitle sets it): the title of a custom dialog.
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
 
 // The title a dialog of this kind carries.
 std::string DialogTitle(TMsgDlgType kind);
@@ -29,20 +30,12 @@ std::string DialogTitle(TMsgDlgType kind);
 // The window a dialog shown now belongs to, as the forms find it (DialogOwner in
 // Forms.h): the dialog is centred over it and uses its font. No window: the designed font.
 struct TDialogOwner {
-  QWidget* Window = nullptr;
+  TControl* Window = nullptr;
   TFont Font;
 };
 using TDialogOwnerFinder = std::function<TDialogOwner()>;
 void SetDialogOwnerFinder(TDialogOwnerFinder finder);
-
-// The dialog as MessageDlg shows it, not yet shown: title, icon, message, colour, the
-// owner's font, and each button's result code in its "result" property.
-std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info);
-
-// The width the message's label is given: its longest line in the font, up to half the
-// screen's width, so that a line breaks only where the text breaks unless it is wider
-// than that (as the platform's dialog breaks lines).
-int MessageLabelWidth(const std::string& message, const QFont& font, int screenWidth);
+TDialogOwner FindDialogOwner();
 
 // Shows the dialog modally in the given background colour and returns its result code
 // (mrOk 1, mrYes 6, mrNo 7, ...).
@@ -62,11 +55,6 @@ struct TInputInfo {
   // stands below the field and OK is disabled. None: every text may be taken.
   std::function<std::string(const std::string&)> Check;
 };
-
-// The input box as InputQuery shows it, not yet shown: the prompt, the field (object name
-// "Field"), the error label ("Error") and the OK and Cancel buttons ("OK", "Cancel"), in the
-// owner's font.
-std::unique_ptr<QDialog> CreateInputDialog(const TInputInfo& info);
 
 // Shows the input box modally. OK: true, with the field's text in value. Cancel or close:
 // false, value unchanged.

@@ -1,8 +1,5 @@
 #include "toolkit/ErrorGuard.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <exception>
 #include <utility>
 
@@ -22,11 +19,4 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (...) {
     ShowErrorBox("Unknown error");
   }
-}
-
-void QueueOnMainThread(std::function<void()> task) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app, [task = std::move(task)] { RunHandler(task); }, Qt::QueuedConnection);
 }

@@ -10,6 +10,6 @@ void RunHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 
 // Runs a task on the main thread, through the same guard, once the event loop has
-// handled what is pending; callable from any thread. Without a Qt application the task
-// is dropped.
+// handled what is pending; callable from any thread (the backend's message loop runs it:
+// toolkit/qt, toolkit/win32). On Qt, without an application the task is dropped.
 void QueueOnMainThread(std::function<void()> task);

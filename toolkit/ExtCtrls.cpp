@@ -92,34 +92,6 @@ void TSplitter::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), ToQCo
 
 void TSplitter::UpdateCursor() { setCursor(Vertical() ? Qt::SplitHCursor : Qt::SplitVCursor); }
 
-// ---- TTimer
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>()) {
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-    if (OnTimer) RunHandler([this] { OnTimer(this); });
-  });
-  Update();
-}
-
-TTimer::~TTimer() = default;
-
-void TTimer::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  Update();
-}
-
-void TTimer::SetInterval(int milliseconds) {
-  interval_ = milliseconds < 0 ? 0 : milliseconds;
-  Update();
-}
-
-void TTimer::Update() {
-  if (enabled_ && interval_ > 0)
-    timer_->start(interval_);
-  else
-    timer_->stop();
-}
-
 // ---- published properties
 
 const TMetaClass& TPanel::StaticMetaClass() {

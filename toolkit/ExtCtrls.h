@@ -1,10 +1,9 @@
 #pragma once
-// The panel, the splitter and the timer.
+// The panel and the splitter; the timer (Timer.h).
 #include <memory>
 
 #include "toolkit/Controls.h"
-
-class QTimer;
+#include "toolkit/Timer.h"
 
 // The platform's panel: TCustomPanel with everything public.
 class TPanel : public TCustomPanel {
@@ -49,24 +48,4 @@ class TSplitter : public TControl {
   int minSize_ = 30;
   TControl* dragged_ = nullptr;
   int dragStart_ = 0, startSize_ = 0;
-};
-
-// Raises OnTimer every Interval milliseconds while Enabled, from the main thread's event
-// loop (so also while a handler lets the window process its messages, and under a modal
-// dialog). New timers are enabled, with an Interval of 1000.
-class TTimer : public TComponent {
- public:
-  explicit TTimer(TComponent* owner = nullptr);
-  ~TTimer() override;
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
-  int Interval() const { return interval_; }
-  void SetInterval(int milliseconds);  // 0 raises nothing
-  TNotifyEvent OnTimer;
-
- private:
-  void Update();
-  std::unique_ptr<QTimer> timer_;
-  bool enabled_ = true;
-  int interval_ = 1000;
 };

@@ -14,6 +14,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/Menus.h"
+#include "toolkit/MessageLoop.h"
 #include "toolkit/StdCtrls.h"
 #include "toolkit/qt/QtGraphics.h"
 
@@ -181,12 +182,13 @@ TApplication::~TApplication() {
 // the forms and dialogs show exactly their own captions.
 void TApplication::SetTitle(const std::string& t) {
   title_ = t;
+  SetApplicationTitle(t);
   QApplication::setApplicationName(QString::fromStdString(t));
 }
 
 std::string TApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() { ProcessPendingMessages(); }
 
 void TApplication::Guard(const std::function<void()>& handler) { RunHandler(handler); }
 

@@ -24,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "support/ApplicationWorkUnit.h"
 #include "tests/app/WindowTest.h"
+#include "toolkit/qt/QtDialogs.h"
 #include "toolkit/qt/QtGraphics.h"
 
 namespace {
