@@ -141,13 +141,14 @@ std::optional<THarvestFailure> THarvestOutput::FailureFor(const platform::ExitSt
   if (status.Succeeded()) {
     if (longLine_) {
       failure.Kind = THarvestFailure::fkLongLine;
-      failure.How = "printed a line of " + std::to_string(platform::MaxOutputLineLength) + " bytes or more, cut there";
+      failure.Reason =
+          "printed a line of " + std::to_string(platform::MaxOutputLineLength) + " bytes or more, cut there";
     } else if (!unstatable_.empty()) {
       failure.Kind = THarvestFailure::fkName;
-      failure.How = unstatable_;
+      failure.Reason = unstatable_;
     } else {
       failure.Kind = THarvestFailure::fkNoWix;
-      failure.How = "printed no <Wix> element";
+      failure.Reason = "printed no <Wix> element";
     }
   }
   return failure;
@@ -158,7 +159,7 @@ std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>&
   if (failures.empty()) return lines;
   lines.emplace_back("<!-- These folders were not harvested; no fragment file was written for them:");
   for (const THarvestFailure& failure : failures) {
-    lines.push_back("  " + CommentSafe(PrintableText(failure.Folder)) + " (" + CommentSafe(failure.How) +
+    lines.push_back("  " + CommentSafe(PrintableText(failure.Folder)) + " (" + CommentSafe(failure.Reason) +
                     "), which printed:");
     for (const std::string& output : failure.Output) lines.push_back("    " + CommentSafe(PrintableText(output)));
   }
@@ -175,7 +176,7 @@ std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>&
   bool needsQuotes = false;
   for (const THarvestFailure& failure : failures) {
     const std::string first = failure.Output.empty() ? "nothing" : "\"" + PrintableText(failure.Output.front()) + "\"";
-    lines.push_back("  " + PrintableText(failure.Folder) + " (" + failure.How + "); it printed " + first + ".");
+    lines.push_back("  " + PrintableText(failure.Folder) + " (" + failure.Reason + "); it printed " + first + ".");
     needsQuotes = needsQuotes || failure.NeedsQuotes;
   }
   if (needsQuotes)

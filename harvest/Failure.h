@@ -29,7 +29,7 @@ struct THarvestFailure {
   // fragment cannot state" or
   // "the name \"/src/a|b\" holds ..." or "the name \"C:\\src\\?uro.txt\" is not the name on
   // disk: ..." (the path with its non-printable bytes escaped).
-  std::string How;
+  std::string Reason;
   std::vector<std::string> Output;  // the first lines the harvester printed, as printed (each cut at 1000 bytes)
   bool NeedsQuotes = false;         // the folder holds a blank the template did not quote
 };

@@ -11,7 +11,7 @@ TFolderPlan PlanFolder(const std::string& folder, const std::string& projectFile
   plan.ProjectFileText = projectFileText;
   plan.CommandTemplate = commandTemplate;
   plan.BaseName = wholeNames ? FolderWholeName(folder) : FolderBaseName(folder);
-  plan.IdName = wholeNames ? IdSafeWholeName(plan.BaseName) : plan.BaseName;
+  plan.IdName = wholeNames ? IdSafeNameWithoutDots(plan.BaseName) : plan.BaseName;
   plan.FragmentPath = FragmentPath(projectFileText, prefix, plan.BaseName);
   plan.GroupId = ComponentGroupId(prefix, plan.IdName);
   plan.Command = HarvestCommand(commandTemplate, folder);
@@ -80,7 +80,7 @@ void THarvestFolder::Emit(const std::vector<std::string>& fragmentLines) {
 void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidText) {
   ++lines_;
   output_.Observe(line);
-  if (!stream_->Follows()) {
+  if (!stream_->FollowsTree()) {
     sink_->Line(Rewritten(line, newGuidText));
     return;
   }

@@ -23,7 +23,7 @@ struct TFolderPlan {
   std::string ProjectFileText;
   std::string CommandTemplate;
   std::string BaseName;      // in the fragment file's name: the folder's base name, or its whole name
-  std::string IdName;        // what the ids are made from: BaseName, or with whole names its IdSafeWholeName
+  std::string IdName;        // what the ids are made from: BaseName, or with whole names its IdSafeNameWithoutDots
   std::string FragmentPath;  // FragmentPath of the prefix and BaseName
   std::string GroupId;       // the ComponentGroup's Id
   std::string Command;       // the harvester's command (HarvestCommand)

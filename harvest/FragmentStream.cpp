@@ -360,15 +360,14 @@ TFragmentStream::TFragmentStream(const TStreamChoices& choices, const TEarlierFr
       refsAtStart_(componentRefs.size()),
       excluding_(choices.Exclusions && !choices.Exclusions->Empty()) {}
 
-bool TFragmentStream::Follows() const {
+bool TFragmentStream::FollowsTree() const {
   return choices_.KeepGuids || excluding_ || !choices_.ComponentGroupId.empty() || choices_.CollectPaths;
 }
-
 
 void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out) {
   rewrite_ = &rewrite;
   out_ = &out;
-  if (!Follows()) {
+  if (!FollowsTree()) {
     out.push_back(rewrite(line));
     return;
   }

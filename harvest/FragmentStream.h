@@ -137,8 +137,9 @@ class TFragmentStream {
   // The files and folders the fragment installs (with CollectPaths).
   const std::vector<TInstallPath>& Paths() const { return paths_; }
 
-  // True when the stream does more than rewrite each line (some choice is on).
-  bool Follows() const;
+  // True when the stream follows the element tree, doing more than rewrite each line (some
+  // choice is on).
+  bool FollowsTree() const;
 
   // The scanner's handler.
   void StartTagOpened(TElement element, std::size_t at);

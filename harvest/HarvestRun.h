@@ -78,7 +78,7 @@ class THarvestRun {
 
   // A new run: empty references, claims, failures, counts and checks; the fixed starts of
   // the commands. With options.WholeNames each folder's fragment file and ids are named by
-  // its whole last part (FolderWholeName; the ids from IdSafeWholeName of it), not by its
+  // its whole last part (FolderWholeName; the ids from IdSafeNameWithoutDots of it), not by its
   // base name.
   void Start(bool includeUi, const THarvestOptions& options = {});
 

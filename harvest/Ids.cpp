@@ -97,7 +97,7 @@ bool IsWixIdentifier(std::string_view id) {
 
 std::string IdSafeName(std::string_view name) { return IdSafe(name, true); }
 
-std::string IdSafeWholeName(std::string_view name) { return IdSafe(name, false); }
+std::string IdSafeNameWithoutDots(std::string_view name) { return IdSafe(name, false); }
 
 std::string IdPrefix(std::string_view baseName) { return IdSafeName(baseName) + '_'; }
 

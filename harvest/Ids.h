@@ -14,7 +14,7 @@ std::string IdSafeName(std::string_view name);
 std::string IdPrefix(std::string_view baseName);
 
 // IdSafeName with the dots made "_" as well: "libglib2.0-bin" gives "libglib2_0_bin".
-std::string IdSafeWholeName(std::string_view name);
+std::string IdSafeNameWithoutDots(std::string_view name);
 
 // The longest key (Directory, Component, File id) that Windows Installer accepts.
 inline constexpr std::size_t MaxIdLength = 72;

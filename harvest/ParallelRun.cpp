@@ -26,14 +26,14 @@ std::string HarvestFailureText(const THarvestFailure& failure) {
   std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
   switch (failure.Kind) {
     case THarvestFailure::fkEnded:
-      text += "the harvester ended with " + failure.How;
+      text += "the harvester ended with " + failure.Reason;
       break;
     case THarvestFailure::fkNoWix:
     case THarvestFailure::fkLongLine:
-      text += "the harvester " + failure.How;
+      text += "the harvester " + failure.Reason;
       break;
     case THarvestFailure::fkName:
-      text += failure.How;
+      text += failure.Reason;
       break;
   }
   text += "; no file was changed.";

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Checks that the toolkit's includes point one way: no cycle among its units (a header
+# Checks that the includes point one way. The toolkit: no cycle among its units (a header
 # and its source count as one), and the forms, the top of the toolkit, included by no
-# toolkit file below them. Exits non-zero naming what is wrong.
+# toolkit file below them. The project's layers, platform -> support -> harvest ->
+# {app, batch, tools}: each folder includes only its own and those below it, no cycle
+# among the harvest core's units, no Qt header in the programs' layers without a window,
+# and windows.h only in a Windows backend. Exits non-zero naming what is wrong.
+#   check_includes.sh [ROOT]    (ROOT: the tree to check, the repository by default)
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root/toolkit" || exit 1
 status=0
 edges=$(for f in *.h *.cpp; do
@@ -22,4 +26,43 @@ if [ -n "$below" ]; then
   status=1
 fi
 [ $status -eq 0 ] && echo "check_includes: the toolkit's includes point one way"
+
+cd "$root" || exit 1
+layers=0
+# The files of a folder (and below) that include a project header outside the folders allowed.
+outside() {
+  local folder=$1 allowed=$2
+  grep -rnoE '^#include "[A-Za-z0-9_]+/[^"]+"' "$folder" --include='*.h' --include='*.cpp' --include='*.inc' |
+    grep -vE "#include \"($allowed)/" || true
+}
+report() {
+  if [ -n "$2" ]; then
+    echo "check_includes: $1:"
+    printf '%s\n' "$2" | sed 's/^/  /'
+    layers=1
+  fi
+}
+report "platform/ includes from above it" "$(outside platform platform)"
+report "support/'s units without a window include from above them" \
+  "$(for f in support/CalcWorkUnit.* support/FileWorkUnit.*; do [ -f "$f" ] && outside "$f" 'platform|support'; done)"
+report "harvest/ includes from above it" "$(outside harvest 'platform|support|harvest')"
+for front in batch tools; do
+  report "$front/ includes from beside or above it" "$(outside $front "platform|support|harvest|$front")"
+done
+report "app/ includes another program's folder" "$(outside app 'platform|support|harvest|toolkit|components|resources|app')"
+report "a Qt header below the window" \
+  "$(grep -rnE '^#include <Q' platform harvest batch tools --include='*.h' --include='*.cpp' --include='*.inc' || true)"
+report "windows.h outside a Windows backend" \
+  "$(grep -rnE '^#include <windows\.h>' platform harvest support batch tools --include='*.h' --include='*.cpp' --include='*.inc' |
+    grep -v '^platform/windows/' || true)"
+edges=$(cd harvest && for f in *.h *.cpp; do
+  unit=${f%.*}
+  grep -o '^#include "harvest/[A-Za-z0-9_]*\.h"' "$f" | sed 's|.*harvest/||; s|\.h"$||' |
+    while read -r used; do [ "$used" != "$unit" ] && echo "$unit $used"; done
+done)
+if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
+  report "the harvest core's includes form a cycle" "$(printf '%s\n' "$loops" | sed 's/^tsort: //')"
+fi
+[ $layers -eq 0 ] && echo "check_includes: platform -> support -> harvest -> {app, batch, tools} point one way"
+[ $layers -eq 0 ] || status=1
 exit $status

@@ -340,7 +340,7 @@ TEST_F(HarvestRunTest, WholeFolderNamesHarvestFoldersWithDotsIntoTheirOwnFragmen
   std::vector<std::string> fragments;
   for (const std::string& folder : testing_support::DottedFolders) {
     const std::string file = "fragment_" + folder + ".wxs";
-    const std::string prefix = IdSafeWholeName(folder) + "_";
+    const std::string prefix = IdSafeNameWithoutDots(folder) + "_";
     for (const std::string& id : testing_support::ElementIds(ReadFile(project + "/" + file), "Component"))
       EXPECT_TRUE(id.starts_with(prefix)) << id;
     fragments.push_back(file);

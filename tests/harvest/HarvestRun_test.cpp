@@ -296,7 +296,7 @@ TEST_F(HarvestRunOver, FolderFailsOnAnExitCodeASignalOrNoWixElement) {
     ASSERT_EQ(run.Failures().size(), failuresBefore + 1) << c.name;
     const THarvestFailure& failure = run.Failures().back();
     EXPECT_EQ(failure.Folder, project + "/" + c.name);
-    EXPECT_EQ(failure.How, c.how);
+    EXPECT_EQ(failure.Reason, c.how);
     EXPECT_EQ(failure.Output, c.output);
   }
   // Only the successful folders stand in the candle line.

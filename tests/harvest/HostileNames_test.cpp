@@ -159,8 +159,8 @@ TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
   for (const Case& c : cases) {
     const THarvestFailure failure = Harvest(c.lines);
     EXPECT_EQ(failure.Kind, THarvestFailure::fkName) << c.path;
-    EXPECT_EQ(failure.How, "the name \"" + c.path +
-                               "\" is not valid UTF-8 or holds a control character, which a fragment cannot state");
+    EXPECT_EQ(failure.Reason, "the name \"" + c.path +
+                                  "\" is not valid UTF-8 or holds a control character, which a fragment cannot state");
   }
   // Two names of one folder that differ only in case (files, folders, or one of each):
   // Windows keeps only one.
@@ -185,11 +185,11 @@ TEST_F(UnstatableNames, FailTheFolderNamingThePath) {
   for (const auto& twin : twins) {
     const THarvestFailure failure = Harvest(twin.lines);
     EXPECT_EQ(failure.Kind, THarvestFailure::fkName);
-    EXPECT_EQ(failure.How, twin.how);
+    EXPECT_EQ(failure.Reason, twin.how);
   }
   const THarvestFailure banner = Harvest({"harvester \x07 banner", "<Wix>", "</Wix>"});
   EXPECT_EQ(banner.Kind, THarvestFailure::fkName);
-  EXPECT_EQ(banner.How, "printed a line that a fragment cannot state: \"harvester \\x07 banner\"");
+  EXPECT_EQ(banner.Reason, "printed a line that a fragment cannot state: \"harvester \\x07 banner\"");
 }
 
 TEST_F(UnstatableNames, TheSameNamesInOtherFoldersPass) {
@@ -234,7 +234,7 @@ TEST(LostCharacters, FailTheFolderWhereNoSuchNameIsOnDisk) {
     for (const std::string& line : lines) folder->Line(line, guids);
     folder->End({}, guids);
     run.Complete(*folder);
-    return run.Failures().empty() ? std::string() : run.Failures().back().How;
+    return run.Failures().empty() ? std::string() : run.Failures().back().Reason;
   };
   const std::string onDisk = "<File Id=\"file0\" Name=\"a?b.txt\" Source=\"" + top + "/a?b.txt\" />";
   EXPECT_EQ(harvest("Top", {onDisk, "<Directory Id=\"directory1\" Name=\"sub\">",

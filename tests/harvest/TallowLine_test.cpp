@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Names, IdSafeNames,
 
 namespace {
 
-TEST(IdSafeWholeName, MakesTheDotsUnderscoresToo) {
+TEST(IdSafeNameWithoutDots, MakesTheDotsUnderscoresToo) {
   const std::vector<std::pair<std::string, std::string>> cases = {{"libglib2.0-bin", "libglib2_0_bin"},
                                                                   {"Microsoft.NET", "Microsoft_NET"},
                                                                   {"Microsoft.VC90.CRT", "Microsoft_VC90_CRT"},
@@ -257,7 +257,7 @@ TEST(IdSafeWholeName, MakesTheDotsUnderscoresToo) {
                                                                   {"Plain", "Plain"},
                                                                   {"", ""},
                                                                   {"Caf\xC3\xA9.d", "Caf__d"}};
-  for (const auto& [name, id] : cases) EXPECT_EQ(IdSafeWholeName(name), id) << name;
+  for (const auto& [name, id] : cases) EXPECT_EQ(IdSafeNameWithoutDots(name), id) << name;
 }
 
 const std::regex ShortenedPattern("[\\x21-\\x7e]{55}_[0-9a-f]{16}");

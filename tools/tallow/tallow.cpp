@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "harvest/Markup.h"
-#include "harvest/Xml.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
 #include "platform/FolderSearch.h"
@@ -46,6 +45,24 @@ constexpr std::string_view Help =
     "code page reaches a program reading the output through a pipe as it is.\n"
     "Exit status: 0 done, 1 a folder could not be read or the output not written,\n"
     "2 bad arguments.\n";
+
+// Appends a name or path as an attribute value: the five XML entities, tab, LF and CR as
+// character references, "$" as "$$" (the preprocessor's escape) and "!(" as "!!(" (the
+// linker's). Written here apart from the harvest core's escaping, which reads it back, so
+// that a fault in either shows end to end.
+void AppendEscaped(std::string& out, std::string_view text) {
+  constexpr std::string_view special = "&<>\"'\t\n\r$";
+  constexpr std::string_view escapes[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#x9;", "&#xA;", "&#xD;", "$$"};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t kind = special.find(text[i]);
+    if (kind != std::string_view::npos)
+      out += escapes[kind];
+    else if (text[i] == '!' && i + 1 < text.size() && text[i + 1] == '(')
+      out += "!!";
+    else
+      out += text[i];
+  }
+}
 
 struct Options {
   bool logo = true;
@@ -145,7 +162,8 @@ class SourceWriter {
     out_ += "    <Fragment>\n";
     out_ += "        <DirectoryRef Id=\"TARGETDIR\">\n";
     path_ = path;
-    escapedPath_ = XmlEscaped(path);
+    escapedPath_.clear();
+    AppendEscaped(escapedPath_, path);
     const std::size_t split = platform::LastPathSplit(path);
     Folder(split == std::string::npos ? path : path.substr(split + 1), 3, 0);
     out_ += "        </DirectoryRef>\n";
@@ -172,14 +190,14 @@ class SourceWriter {
     out_ += "<Directory Id=\"directory";
     Number(directories_++);
     out_ += "\" Name=\"";
-    AppendXmlEscaped(out_, name);
+    AppendEscaped(out_, name);
     out_ += "\">\n";
     if (!entries.files.empty()) Component(entries.files, level + 1);
     for (const std::string_view sub : entries.folders) {
       const std::size_t pathSize = path_.size(), escapedSize = escapedPath_.size();
       path_.append(1, platform::PathDelim).append(sub);
       escapedPath_ += platform::PathDelim;
-      AppendXmlEscaped(escapedPath_, sub);
+      AppendEscaped(escapedPath_, sub);
       Folder(sub, level + 1, depth + 1);
       path_.resize(pathSize);
       escapedPath_.resize(escapedSize);
@@ -200,7 +218,7 @@ class SourceWriter {
       Number(files_++);
       out_ += "\" Name=\"";
       const std::size_t nameAt = out_.size();
-      AppendXmlEscaped(out_, file);
+      AppendEscaped(out_, file);
       const std::size_t nameSize = out_.size() - nameAt;
       out_ += "\" Source=\"";
       out_ += escapedPath_;
