@@ -1,17 +1,14 @@
 #include "toolkit/DosCommand.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <utility>
 
 #include "platform/ConsoleRunner.h"
 #include "toolkit/ErrorGuard.h"
 
 namespace {
 
-// Hands a task to the main thread's event loop, after the ones handed before it.
-void PostToMainThread(std::function<void()> task) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-}
+// Hands a task to the main thread's message loop, after the ones handed before it.
+void PostToMainThread(std::function<void()> task) { QueueOnMainThread(std::move(task)); }
 
 }  // namespace
 

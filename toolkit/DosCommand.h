@@ -1,7 +1,7 @@
 #pragma once
 // TDosCommand, the console runner component: runs CommandLine as a child process without
 // a shell and raises its output lines and its end as events on the main thread, one at a
-// time and in order, through Qt's event loop (see platform/ConsoleRunner.h for the rules).
+// time and in order, through the main thread's message loop (see platform/ConsoleRunner.h for the rules).
 #include <functional>
 #include <memory>
 #include <string>
