@@ -25,6 +25,13 @@ if [ -n "$below" ]; then
   echo "check_includes: toolkit files below the forms include Forms.h:" $below
   status=1
 fi
+# The units still built over Qt Widgets, until their controls hold a native peer each.
+qt_units='ComCtrls|Controls|DBCtrls|DBGrids|DrawingSurface|ExtCtrls|Forms|Grids|Menus|StdCtrls'
+system=$(grep -l -E '^#include <(Q[A-Za-z]*|windows\.h)>|Q_OBJECT' *.h *.cpp | grep -v -x -E "($qt_units)\.(h|cpp)")
+if [ -n "$system" ]; then
+  echo "check_includes: portable toolkit files include a window system's header:" $system
+  status=1
+fi
 [ $status -eq 0 ] && echo "check_includes: the toolkit's includes point one way"
 
 cd "$root" || exit 1
