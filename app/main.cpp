@@ -62,6 +62,7 @@ class TMemoSink : public TFragmentSink {
 };
 constexpr const char* KeepGuidsSetting = "KeepGuids";
 constexpr const char* ComponentGroupsSetting = "ComponentGroups";
+constexpr const char* FullSpeedSetting = "FullSpeed";
 constexpr const char* SourceVariableSetting = "SourceVariable";
 constexpr const char* DirectoryRefSetting = "DirectoryRef";
 
@@ -240,6 +241,8 @@ void TQuarnelForm::CreateMenu() {
   KeepComponentGUIDs1->SetAutoCheck(true);
   WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component &Groups");
   WriteComponentGroups1->SetAutoCheck(true);
+  FullSpeed1 = NewMenuItem(this, File1, "FullSpeed1", "Harvest at &Full Speed");
+  FullSpeed1->SetAutoCheck(true);
   SourceVariable1 = NewMenuItem(this, File1, "SourceVariable1", "Source &Variable...");
   DirectoryId1 = NewMenuItem(this, File1, "DirectoryId1", "&Directory Id...");
   N2 = NewMenuItem(this, File1, "N2", "-");
@@ -396,6 +399,7 @@ void TQuarnelForm::FormCreate(TObject*) {
   WholeFolderNames1->SetChecked(ReadWindowSetting(ProgramPath(), this, WholeNamesSetting) == "Yes");
   KeepComponentGUIDs1->SetChecked(ReadWindowSetting(ProgramPath(), this, KeepGuidsSetting) == "Yes");
   WriteComponentGroups1->SetChecked(ReadWindowSetting(ProgramPath(), this, ComponentGroupsSetting) == "Yes");
+  FullSpeed1->SetChecked(ReadWindowSetting(ProgramPath(), this, FullSpeedSetting) == "Yes");
   // A stored value that the input box would refuse counts as none.
   sourceVariable_ = ReadWindowSetting(ProgramPath(), this, SourceVariableSetting);
   if (!SourceVariableError(sourceVariable_).empty()) sourceVariable_.clear();
@@ -415,15 +419,20 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   WriteWindowSetting(ProgramPath(), this, KeepGuidsSetting, ChooseValue(KeepComponentGUIDs1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, ComponentGroupsSetting,
                      ChooseValue(WriteComponentGroups1->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, FullSpeedSetting, ChooseValue(FullSpeed1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, SourceVariableSetting, sourceVariable_);
   WriteWindowSetting(ProgramPath(), this, DirectoryRefSetting, directoryRef_);
   if (harvesting_) {
     harvestCancelled_ = true;
     DosCommand1->Stop();
+    fullSpeed_.reset();  // ended and waited for: nothing of it is written
   }
 }
 
-void TQuarnelForm::FormDestroy(TObject*) { ComponentRefs.reset(); }
+void TQuarnelForm::FormDestroy(TObject*) {
+  fullSpeed_.reset();
+  ComponentRefs.reset();
+}
 
 void TQuarnelForm::ResetTallowCommand() { EditTallow->SetText(std::string(WindowTallowTemplate)); }
 
@@ -435,6 +444,7 @@ void TQuarnelForm::StopHarvest1Click(TObject*) {
   if (!harvesting_ || harvestStopped_) return;
   harvestStopped_ = true;
   StopHarvest1->SetEnabled(false);
+  if (fullSpeed_) fullSpeed_->Stop();
   DosCommand1->Stop();
 }
 
@@ -560,9 +570,82 @@ void TQuarnelForm::ButtonTallowClick(TObject*) {
     ButtonTallow->SetEnabled(on);
   };
   enableButtons(false);
-  const ScopeExit enableAgain([&] { enableButtons(true); });
+  bool ended = true;  // a run at full speed enables them when it has ended
+  const ScopeExit enableAgain([&] {
+    if (ended) enableButtons(true);
+  });
   ComponentRefs->clear();
-  RunHarvest();
+  if (!FullSpeed1->Checked()) return RunHarvest();
+  StartFullSpeedHarvest();
+  ended = false;
+}
+
+void TQuarnelForm::StartFullSpeedHarvest() {
+  harvestCancelled_ = false;
+  harvestStopped_ = false;
+  runStart_ = std::chrono::steady_clock::now();
+  TParallelRunOptions options;
+  options.ProjectFile = EditWXSPathFile->Text();
+  options.Prefix = EditFreqPrepend->Text();
+  options.CommandTemplate = EditTallow->Text();
+  options.IncludeUi = UICheckBox->Checked();
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  options.Harvest = HarvestOptions();
+  options.StopAtFailure = false;  // a failed folder is reported, as the paced run reports it
+  const std::vector<std::string> folders = DirPath->Lines().ToVector();
+  if (!options.Harvest.SourceVariable.empty())
+    options.Harvest.SourceFolder = CommonSourceFolder(folders, EditRipBasePath->Text());
+  fullSpeedOptions_ = options;
+  folderCount_ = static_cast<int>(folders.size());
+  MemoTallow->Lines().Clear();  // the summary comes at the end
+  StatusBar1->SetSimpleText(SideBySideStatus(0, 0, folders.size(), 0, std::chrono::milliseconds(0)));
+  fullSpeed_ = std::make_unique<TFullSpeedHarvest>(std::move(options), folders, [this] { FullSpeedEnded(); });
+  harvesting_ = true;
+  StopHarvest1->SetEnabled(true);
+  ProgressTimer->SetEnabled(true);
+}
+
+// The run has ended: the summary, the status and the completion message as the paced run
+// gives them; on a stop or an error nothing was written.
+void TQuarnelForm::FullSpeedEnded() {
+  const std::unique_ptr<TFullSpeedHarvest> harvest = std::move(fullSpeed_);
+  const auto elapsed = [this] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_);
+  };
+  const ScopeExit runEnds([this] {
+    harvesting_ = false;
+    StopHarvest1->SetEnabled(false);
+    ProgressTimer->SetEnabled(false);
+    ButtonLoadBasePathsToFragment->SetEnabled(true);
+    ButtonTallow->SetEnabled(true);
+  });
+  try {
+    harvest->Finish();
+  } catch (const ERunStopped&) {
+    StatusBar1->SetSimpleText(StoppedUnwrittenStatus(elapsed()));
+    return;
+  } catch (const EHarvesterNotStarted& e) {
+    StatusBar1->SetSimpleText(ErrorUnwrittenStatus(elapsed()));
+    throw std::runtime_error(e.Message());
+  } catch (const EFragmentClash& e) {
+    StatusBar1->SetSimpleText(ErrorUnwrittenStatus(elapsed()));
+    if (!e.WholeNamesSeparate()) throw;
+    throw EFragmentClash(e.what() + std::string(WholeNamesHint));
+  } catch (...) {
+    StatusBar1->SetSimpleText(ErrorUnwrittenStatus(elapsed()));
+    throw;
+  }
+  const TParallelRun& run = harvest->Results();
+  *ComponentRefs = run.ComponentRefs();
+  HarvestCommands = run.Harvest().Commands();
+  MemoTallow->Lines().Clear();
+  for (const std::string& line : run.Harvest().Summary(fullSpeedOptions_.ProjectFile)) MemoTallow->Lines().Add(line);
+  MemoTallow->SetSelStart(0);
+  const std::vector<THarvestFailure>& failures = run.Harvest().Failures();
+  StatusBar1->SetSimpleText(DoneStatus(ComponentRefs->size(), failures.size(), elapsed()));
+  ShowColouredMessage(CompletionText(ComponentRefs->size(), fullSpeedOptions_.Harvest.KeepGuids, failures,
+                                     harvest->Progress().Done),
+                      failures.empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK, Color());
 }
 
 void TQuarnelForm::RunHarvest() {
@@ -728,6 +811,13 @@ void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }
 void TQuarnelForm::DosCommand1CreateProcessError(TObject*, const std::string& message) { startError_ = message; }
 
 void TQuarnelForm::ProgressTimerTimer(TObject*) {
+  if (fullSpeed_) {  // a missing folder passed over counts as done
+    const TParallelProgress now = fullSpeed_->Progress();
+    StatusBar1->SetSimpleText(SideBySideStatus(
+        now.Taken - now.UnderWay, now.UnderWay, static_cast<std::size_t>(folderCount_), now.Lines,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_)));
+    return;
+  }
   if (harvesting_ && folderShown_) ShowProgress(false);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/FullSpeedHarvest.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/RunStatus.h"
 #include "platform/ShellOpen.h"
@@ -66,7 +67,7 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *N2, *StopHarvest1, *Exit1,
+  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *FullSpeed1, *N2, *StopHarvest1, *Exit1,
       *Help1, *ReadMe1, *N1, *About1;
   TMenuItem *SourceVariable1, *DirectoryId1;  // input boxes for SourceVariable and DirectoryRef
   TPanel* PanelHolder;
@@ -120,6 +121,10 @@ class TQuarnelForm : public TForm {
   std::string NewGuidText();
   // Harvests every listed folder into its fragment file, then shows the summary.
   void RunHarvest();
+  // With Harvest at Full Speed: starts the run of every listed folder side by side, staged
+  // and all or nothing, on threads of its own; FullSpeedEnded shows what it brought.
+  void StartFullSpeedHarvest();
+  void FullSpeedEnded();
   // What the File menu's items choose for a run (the source folder is found by the run).
   THarvestOptions HarvestOptions() const;
   // Shows the read-me document's text in the Read Me window (an error box when it cannot
@@ -160,6 +165,8 @@ class TQuarnelForm : public TForm {
   int folderNumber_ = 0, folderCount_ = 0;
   std::string folder_;
   std::uint64_t folderLines_ = 0;
+  std::unique_ptr<TFullSpeedHarvest> fullSpeed_;  // the full-speed run under way
+  TParallelRunOptions fullSpeedOptions_;          // what it harvests with
   bool folderShown_ = false;     // StatusBar1 may name the folder: its harvester has started
   std::size_t foldersEnded_ = 0;  // the folders of the run whose harvester ended
   // Outlives the window in what waits for the desktop's opener: the window is gone once

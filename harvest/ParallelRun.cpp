@@ -116,7 +116,7 @@ class TParallelRun::Job {
       }
     } unpublish{*this};
     queue.RunUntil([&] { return finished; });
-    if (!startError.empty()) throw EHarvestFailed("cannot start the harvester: " + startError);
+    if (!startError.empty()) throw EHarvesterNotStarted(startError);
     folder_->End(status, guids);
   }
 
@@ -227,7 +227,8 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
 
 void TParallelRun::Complete(Job& job) {
   job.Rethrow();
-  if (!run_.Complete(job.Folder())) throw EHarvestFailed(HarvestFailureText(run_.Failures().back()));
+  if (!run_.Complete(job.Folder()) && options_.StopAtFailure)
+    throw EHarvestFailed(HarvestFailureText(run_.Failures().back()));
 }
 
 void TParallelRun::Report(const Job* latest) {

@@ -24,6 +24,10 @@ struct TParallelRunOptions {
   bool Check = false;    // compare the fragments with the files in place; write nothing
   std::size_t Jobs = 1;  // folders harvested at once (0 counts as 1)
   THarvestOptions Harvest;
+  // A failed folder stops the run (nothing changes). Without: it is recorded in
+  // Harvest().Failures(), left out as THarvestRun leaves it out, and the run goes on; the
+  // fragments of the other folders go into place at the end, as the window's run writes them.
+  bool StopAtFailure = true;
 };
 
 // Where a run stands.
@@ -41,6 +45,18 @@ struct TParallelProgress {
 class EHarvestFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A folder's harvester could not be started; Message() is the runner's text
+// ("<command line> doesn't exist.").
+class EHarvesterNotStarted : public EHarvestFailed {
+ public:
+  explicit EHarvesterNotStarted(const std::string& message)
+      : EHarvestFailed("cannot start the harvester: " + message), message_(message) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // The run was stopped (TParallelRun::Stop) before its fragments went into place: the
@@ -71,7 +87,8 @@ class TParallelRun {
   // fragments into place (a check writes nothing; its results are in Harvest().Checks()).
   // The first failure in the order of the list stops the run as it would stop a run of
   // one folder after another: folders after it are not started, those under way are
-  // ended, and nothing beside the project changes. The caller holds the project folder
+  // ended, and nothing beside the project changes (unless options.StopAtFailure is off, when
+  // only a harvester that cannot be started stops it). The caller holds the project folder
   // for the whole run (TProjectHold), which first completes a commit that a killed run cut
   // off there and removes what killed runs left staged. A stop that
   // comes once the renames have begun lets them finish. Throws EFragmentClash,

@@ -66,6 +66,20 @@ std::string ErrorStatus(const TRunProgress& progress) {
   return "Ended by an error at " + FolderPlace(progress) + ", after " + ElapsedText(progress.Elapsed);
 }
 
+std::string SideBySideStatus(std::size_t done, std::size_t underWay, std::size_t count, std::uint64_t lines,
+                             std::chrono::milliseconds elapsed) {
+  return GroupedNumber(done) + " of " + Counted(count, "folder", "folders") + " done, " + GroupedNumber(underWay) +
+         " under way, " + Counted(lines, "line", "lines") + ", " + ElapsedText(elapsed);
+}
+
+std::string StoppedUnwrittenStatus(std::chrono::milliseconds elapsed) {
+  return "Stopped after " + ElapsedText(elapsed) + "; no fragment file was written";
+}
+
+std::string ErrorUnwrittenStatus(std::chrono::milliseconds elapsed) {
+  return "Ended by an error after " + ElapsedText(elapsed) + "; no fragment file was written";
+}
+
 std::string StoppedComment(int folderNumber, int folderCount, std::string_view folder) {
   std::string text = "<!-- The harvest was stopped at folder " + std::to_string(folderNumber) + " of " +
                      std::to_string(folderCount) + ", " + CommentSafe(folder) + ": no fragment file was written for it";

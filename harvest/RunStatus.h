@@ -37,6 +37,15 @@ std::string StoppedStatus(const TRunProgress& progress);
 // "Ended by an error at folder 2 of 3: Foo, after 0:05".
 std::string ErrorStatus(const TRunProgress& progress);
 
+// A run with its folders harvested side by side: "3 of 10 folders done, 4 under way,
+// 12,345 lines, 0:02" (count: the folders listed).
+std::string SideBySideStatus(std::size_t done, std::size_t underWay, std::size_t count, std::uint64_t lines,
+                             std::chrono::milliseconds elapsed);
+// How such a run ended when it wrote nothing: "Stopped after 0:05; no fragment file was
+// written", "Ended by an error after 0:05; no fragment file was written".
+std::string StoppedUnwrittenStatus(std::chrono::milliseconds elapsed);
+std::string ErrorUnwrittenStatus(std::chrono::milliseconds elapsed);
+
 // The comment line that opens the summary of a run stopped at the folder: it names the
 // folder and says that no fragment was written for it nor for the lines listed after it.
 std::string StoppedComment(int folderNumber, int folderCount, std::string_view folder);

@@ -203,15 +203,16 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   for (const auto& [control, hint] : hints)
     EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
-  // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Write Component Groups
-  // (none ticked), a separator line, Stop Harvest (Escape, disabled while no run is under
-  // way), Exit; Help > Read Me, a separator line, About.
+  // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Write Component Groups,
+  // Harvest at Full Speed (none ticked), Source Variable..., Directory Id..., a separator
+  // line, Stop Harvest (Escape, disabled while no run is under way), Exit; Help > Read Me, a
+  // separator line, About.
   TMenuItem* bar = w.MainMenu1->Items();
   ASSERT_EQ(bar->Count(), 2);
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 8);
+  ASSERT_EQ(w.File1->Count(), 9);
   EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
   EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use &Whole Folder Names");
   EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
@@ -222,16 +223,20 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.File1->Items(2), w.WriteComponentGroups1);
   EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component &Groups");
   EXPECT_TRUE(w.WriteComponentGroups1->AutoCheck());
-  EXPECT_EQ(w.File1->Items(3), w.SourceVariable1);
+  EXPECT_EQ(w.File1->Items(3), w.FullSpeed1);
+  EXPECT_EQ(w.FullSpeed1->Caption(), "Harvest at &Full Speed");
+  EXPECT_TRUE(w.FullSpeed1->AutoCheck());
+  EXPECT_FALSE(w.FullSpeed1->Checked());
+  EXPECT_EQ(w.File1->Items(4), w.SourceVariable1);
   EXPECT_EQ(w.SourceVariable1->Caption(), "Source &Variable...");
-  EXPECT_EQ(w.File1->Items(4), w.DirectoryId1);
+  EXPECT_EQ(w.File1->Items(5), w.DirectoryId1);
   EXPECT_EQ(w.DirectoryId1->Caption(), "&Directory Id...");
-  EXPECT_TRUE(w.File1->Items(5)->Action()->isSeparator());
-  EXPECT_EQ(w.File1->Items(6), w.StopHarvest1);
+  EXPECT_TRUE(w.File1->Items(6)->Action()->isSeparator());
+  EXPECT_EQ(w.File1->Items(7), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_EQ(w.File1->Items(7), w.Exit1);
+  EXPECT_EQ(w.File1->Items(8), w.Exit1);
   EXPECT_EQ(w.Exit1->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
@@ -408,20 +413,31 @@ TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
 
   ChooseMenu({"&File", "&Keep Component GUIDs"});
   ChooseMenu({"&File", "Write Component &Groups"});
+  EXPECT_FALSE(window->FullSpeed1->Checked());
+  ChooseMenu({"&File", "Harvest at &Full Speed"});
   Restart();
   EXPECT_FALSE(window->KeepComponentGUIDs1->Checked());
   EXPECT_TRUE(window->WriteComponentGroups1->Checked());
+  EXPECT_TRUE(window->FullSpeed1->Checked());
+  EXPECT_TRUE(window->FullSpeed1->Action()->isChecked());
   registry.OpenKey(std::string(FormKey) + "\\Setting", false);
   EXPECT_EQ(registry.ReadString("KeepGuids"), "No");
   EXPECT_EQ(registry.ReadString("ComponentGroups"), "Yes");
+  EXPECT_EQ(registry.ReadString("FullSpeed"), "Yes");
+  ChooseMenu({"&File", "Harvest at &Full Speed"});
+  Restart();
+  EXPECT_FALSE(window->FullSpeed1->Checked());
+  registry.OpenKey(std::string(FormKey) + "\\Setting", false);
+  EXPECT_EQ(registry.ReadString("FullSpeed"), "No");
   window.reset();
 
   for (const auto& [stored, ticked] :
        std::vector<std::pair<std::string, bool>>{{"Yes", true}, {"yes", false}, {"Yes ", false}, {"", false}}) {
-    Store({{"KeepGuids", stored}, {"ComponentGroups", stored}});
+    Store({{"KeepGuids", stored}, {"ComponentGroups", stored}, {"FullSpeed", stored}});
     TQuarnelForm& started = Start();
     EXPECT_EQ(started.KeepComponentGUIDs1->Checked(), ticked) << '"' << stored << '"';
     EXPECT_EQ(started.WriteComponentGroups1->Checked(), ticked) << '"' << stored << '"';
+    EXPECT_EQ(started.FullSpeed1->Checked(), ticked) << '"' << stored << '"';
     window.reset();
   }
 }

@@ -125,4 +125,42 @@ TEST_F(ParallelRunTest, FailedFolderStopsTheRunWithItsMessageAndNothingIsWritten
   EXPECT_FALSE(fs::exists(work / "fragment_F2.wxs"));
 }
 
+// The window's form of the run: a failed folder is recorded and keeps its earlier fragment;
+// the others go into place, with the summary a run of one folder after another gives.
+TEST_F(ParallelRunTest, WithoutStopAtFailureTheFailedFolderIsRecordedAndTheOthersGoIntoPlace) {
+  fs::remove_all(folders[1] + "/sub");
+  WriteFile(work / "fragment_F1.wxs", "earlier");
+  const std::vector<std::string> list{folders[0], folders[1], folders[3], folders[4]};
+  std::vector<std::vector<std::string>> summaries;
+  for (const std::size_t jobs : {1u, 3u}) {
+    TParallelRunOptions options = Options(jobs);
+    options.CommandTemplate = std::string(QUARNEL_BIN_DIR) + "/tallow -nologo -d \"[each_above_path]/sub\"";
+    options.StopAtFailure = false;
+    TParallelRun run(options);
+    run.Run(list);
+    ASSERT_EQ(run.Harvest().Failures().size(), 1u);
+    EXPECT_EQ(run.Harvest().Failures()[0].Folder, folders[1]);
+    EXPECT_EQ(ReadFile(work / "fragment_F1.wxs"), "earlier");
+    for (const char* name : {"fragment_F0.wxs", "fragment_F2.wxs", "fragment_F3.wxs"})
+      EXPECT_TRUE(fs::exists(work / name)) << name;
+    summaries.push_back(run.Harvest().Summary(project));
+  }
+  EXPECT_EQ(summaries[0].front(), "<!-- These folders were not harvested; no fragment file was written for them:");
+  EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+TEST_F(ParallelRunTest, HarvesterThatCannotStartGivesTheRunnersText) {
+  TParallelRunOptions options = Options(2);
+  options.CommandTemplate = "no-such-harvester -d \"[each_above_path]\"";
+  options.StopAtFailure = false;
+  TParallelRun run(options);
+  try {
+    run.Run({folders[0]});
+    FAIL() << "the run went on";
+  } catch (const EHarvesterNotStarted& e) {
+    EXPECT_EQ(e.Message(), HarvestCommand(options.CommandTemplate, folders[0]) + " doesn't exist.");
+  }
+  EXPECT_FALSE(fs::exists(work / "fragment_F0.wxs"));
+}
+
 }  // namespace

@@ -70,6 +70,10 @@ TEST(RunStatus, StatusLinesTellTheFolderTheLinesAndTheTime) {
       {DoneStatus(12000, 1, milliseconds(790'000)), "Done with 12,000 components in 13:10; 1 folder not harvested"},
       {StoppedStatus(second), "Stopped at folder 2 of 3: Foo, after 0:05"},
       {ErrorStatus(third), "Ended by an error at folder 3 of 10: Common Files, after 0:42"},
+      {SideBySideStatus(3, 4, 10, 12345, milliseconds(2'000)), "3 of 10 folders done, 4 under way, 12,345 lines, 0:02"},
+      {SideBySideStatus(0, 1, 1, 1, milliseconds(0)), "0 of 1 folder done, 1 under way, 1 line, 0:00"},
+      {StoppedUnwrittenStatus(milliseconds(5'000)), "Stopped after 0:05; no fragment file was written"},
+      {ErrorUnwrittenStatus(milliseconds(61'000)), "Ended by an error after 1:01; no fragment file was written"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
 }
