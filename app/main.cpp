@@ -426,11 +426,13 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
     harvestCancelled_ = true;
     DosCommand1->Stop();
     fullSpeed_.reset();  // ended and waited for: nothing of it is written
+    fullSpeedHold_.reset();
   }
 }
 
 void TQuarnelForm::FormDestroy(TObject*) {
   fullSpeed_.reset();
+  fullSpeedHold_.reset();
   ComponentRefs.reset();
 }
 
@@ -595,11 +597,15 @@ void TQuarnelForm::StartFullSpeedHarvest() {
   const std::vector<std::string> folders = DirPath->Lines().ToVector();
   if (!options.Harvest.SourceVariable.empty())
     options.Harvest.SourceFolder = CommonSourceFolder(folders, EditRipBasePath->Text());
+  // One harvest at a time in the project folder, for the whole run; a commit that a killed
+  // run left half done there is completed first.
+  auto hold = std::make_unique<TProjectHold>(options.ProjectFile, true);
   fullSpeedOptions_ = options;
   folderCount_ = static_cast<int>(folders.size());
   MemoTallow->Lines().Clear();  // the summary comes at the end
   StatusBar1->SetSimpleText(SideBySideStatus(0, 0, folders.size(), 0, std::chrono::milliseconds(0)));
   fullSpeed_ = std::make_unique<TFullSpeedHarvest>(std::move(options), folders, [this] { FullSpeedEnded(); });
+  fullSpeedHold_ = std::move(hold);
   harvesting_ = true;
   StopHarvest1->SetEnabled(true);
   ProgressTimer->SetEnabled(true);
@@ -609,6 +615,7 @@ void TQuarnelForm::StartFullSpeedHarvest() {
 // gives them; on a stop or an error nothing was written.
 void TQuarnelForm::FullSpeedEnded() {
   const std::unique_ptr<TFullSpeedHarvest> harvest = std::move(fullSpeed_);
+  const std::unique_ptr<TProjectHold> hold = std::move(fullSpeedHold_);
   const auto elapsed = [this] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_);
   };
@@ -639,6 +646,8 @@ void TQuarnelForm::FullSpeedEnded() {
   *ComponentRefs = run.ComponentRefs();
   HarvestCommands = run.Harvest().Commands();
   MemoTallow->Lines().Clear();
+  if (const std::string note = hold->CompletionNote(); !note.empty())
+    MemoTallow->Lines().Add("<!-- " + CommentSafe(note) + " -->");
   for (const std::string& line : run.Harvest().Summary(fullSpeedOptions_.ProjectFile)) MemoTallow->Lines().Add(line);
   MemoTallow->SetSelStart(0);
   const std::vector<THarvestFailure>& failures = run.Harvest().Failures();

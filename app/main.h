@@ -11,6 +11,7 @@
 
 #include "app/FullSpeedHarvest.h"
 #include "harvest/HarvestRun.h"
+#include "harvest/ProjectHold.h"
 #include "harvest/RunStatus.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/ComCtrls.h"
@@ -167,6 +168,7 @@ class TQuarnelForm : public TForm {
   std::uint64_t folderLines_ = 0;
   std::unique_ptr<TFullSpeedHarvest> fullSpeed_;  // the full-speed run under way
   TParallelRunOptions fullSpeedOptions_;          // what it harvests with
+  std::unique_ptr<TProjectHold> fullSpeedHold_;   // its hold on the project folder
   bool folderShown_ = false;     // StatusBar1 may name the folder: its harvester has started
   std::size_t foldersEnded_ = 0;  // the folders of the run whose harvester ended
   // Outlives the window in what waits for the desktop's opener: the window is gone once
