@@ -48,42 +48,25 @@ inline std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c
   return length;
 }
 
-}  // namespace platform
-
-namespace platform {
-
-// True when the bytes are well-formed UTF-8: no stray continuation byte, no overlong form,
-// no surrogate, nothing above U+10FFFF. unfinishedEnd: a character that the bytes end inside
-// (its start, well-formed so far) counts as well-formed.
+// True when the bytes are well-formed UTF-8 (DecodeUtf8 takes each character). unfinishedEnd:
+// a character that the bytes end inside (its start, well-formed so far) counts as well-formed.
 inline bool IsValidUtf8(std::string_view text, bool unfinishedEnd = false) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  char32_t c = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-      ++i;
+    if (const std::size_t n = DecodeUtf8(text, i, c)) {
+      i += n;
       continue;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
+    if (!unfinishedEnd || text.size() - i >= 4) return false;
+    // The rest begins a character when some continuation makes it whole (the second byte's
+    // range depends on the first: E0 takes A0 on, F0 90 on, ED and F4 less than A0 and 90).
+    for (const char second : {'\x80', '\x90', '\xA0'}) {
+      std::string whole(text.substr(i));
+      if (whole.size() == 1) whole += second;
+      while (whole.size() < 4 && DecodeUtf8(whole, 0, c) == 0) whole += '\x80';
+      if (DecodeUtf8(whole, 0, c) == whole.size()) return true;
     }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k == text.size()) return unfinishedEnd;
-      const unsigned char next = byte(i + k);
-      if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) return false;
-    }
-    i += length;
+    return false;
   }
   return true;
 }

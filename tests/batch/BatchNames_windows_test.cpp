@@ -188,7 +188,10 @@ TEST_F(WindowsNames, UncAndLongFormPathsGiveTheFragmentsOfDrivePaths) {
     return WithoutGuids(ReadFile(fragment));
   };
   const std::string drive = harvest(project);
-  EXPECT_NE(drive.find("Source=\"Src\\Donn\xE9" "es\\sub\\\x80uro.txt\""), std::string::npos) << drive;
+  EXPECT_NE(drive.find("Source=\"Src\\Donn\xE9"
+                       "es\\sub\\\x80uro.txt\""),
+            std::string::npos)
+      << drive;
   EXPECT_EQ(harvest("\\\\?\\" + project), drive);
   const std::string unc = "\\\\localhost\\" + project.substr(0, 1) + "$" + project.substr(2);
   ASSERT_TRUE(platform::IsFolder(unc)) << unc << " cannot be reached";
@@ -229,8 +232,8 @@ TEST_F(WindowsNames, FirstErrorOfTheProcessNamesItsReason) {
   const ProgramResult result =
       Quarnel({"--project", base / "Nowhere\\Deeper\\Product.wxs", "--source", base / "Nowhere\\Src"});
   EXPECT_EQ(result.exitCode, 3);
-  const std::string expected = "quarnel: cannot make the project folder current: " + (base / "Nowhere\\Deeper") +
-                               ": " + std::error_code(ERROR_PATH_NOT_FOUND, platform::windows::ErrorCategory()).message();
+  const std::string expected = "quarnel: cannot make the project folder current: " + (base / "Nowhere\\Deeper") + ": " +
+                               std::error_code(ERROR_PATH_NOT_FOUND, platform::windows::ErrorCategory()).message();
   EXPECT_EQ(result.err, expected + "\n");
   EXPECT_EQ(result.err.find("Success"), std::string::npos);
 }

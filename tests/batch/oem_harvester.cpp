@@ -37,13 +37,13 @@ int main() {
   DWORD code = 0;
   ::GetExitCodeProcess(started.hProcess, &code);
 
-  std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                                   nullptr, 0)),
+  std::wstring wide(static_cast<std::size_t>(
+                        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
                     L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                         static_cast<int>(wide.size()));
-  std::string oem(static_cast<std::size_t>(::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()),
-                                                                 nullptr, 0, nullptr, nullptr)),
+  std::string oem(static_cast<std::size_t>(::WideCharToMultiByte(
+                      CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr)),
                   '\0');
   ::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), oem.data(),
                         static_cast<int>(oem.size()), nullptr, nullptr);

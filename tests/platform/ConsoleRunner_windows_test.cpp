@@ -128,8 +128,9 @@ TEST(WindowsConsoleRunner, UtfEightLinesStandAndOthersAreReadInTheConsoleCodePag
   ASSERT_NE(oem, "\x82");  // 0x82 is no UTF-8: in the OEM code page 437, "é"
   const std::string command = "quarnel_test_child bytes C3A90A820A41E282AC0AF09F98800D4182C3A90A";
   Runner runner;
-  EXPECT_EQ(runner.Run(command), (Events{"0:\xC3\xA9", "0:" + oem, "0:A\xE2\x82\xAC", "0:\xF0\x9F\x98\x80",
-                                         "0:" + platform::windows::FromCodePage("A\x82\xC3\xA9", ::GetOEMCP()), "end"}));
+  EXPECT_EQ(runner.Run(command),
+            (Events{"0:\xC3\xA9", "0:" + oem, "0:A\xE2\x82\xAC", "0:\xF0\x9F\x98\x80",
+                    "0:" + platform::windows::FromCodePage("A\x82\xC3\xA9", ::GetOEMCP()), "end"}));
 
   platform::TaskQueue queue;
   std::vector<std::string> lines;
