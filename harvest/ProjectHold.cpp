@@ -5,9 +5,23 @@
 
 #include "harvest/Fragment.h"
 #include "harvest/Names.h"
+#include "platform/Paths.h"
+
+namespace {
+
+// The folder as it is named to the user: without its last delimiter, unless that is all
+// there is to it ("/", or a drive's root).
+std::string Named(std::string folder) {
+  if (folder.size() > 1 && platform::IsPathSplitChar(folder.back()) &&
+      !(platform::HasDriveDelim && folder[folder.size() - 2] == platform::DriveDelim))
+    folder.pop_back();
+  return folder;
+}
+
+}  // namespace
 
 EHarvestRunning::EHarvestRunning(const std::string& folder)
-    : std::runtime_error("another harvest is running in " + folder) {}
+    : std::runtime_error("another harvest is running in " + Named(folder)) {}
 
 TProjectHold::TProjectHold(std::string_view projectFileText, bool writes) : folder_(ProjectFolder(projectFileText)) {
   // No folder, no fragment written there, no other run in it: the run finds out at its

@@ -15,10 +15,12 @@
 #include <set>
 
 #include "harvest/HarvestRun.h"
+#include "platform/AtomicFile.h"
 #include "platform/RegistryStore.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/RunCaptured.h"
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/WixSupport.h"
 
 namespace {
@@ -554,6 +556,42 @@ TEST_F(HarvestRunTest, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
     EXPECT_EQ(ReadFile(c.file), before);
     window.reset();
   }
+}
+
+// The window takes the project folder for its run as quarnel does: held by another run, it
+// shows the error box and changes nothing; a commit that a killed quarnel cut off there is
+// completed before the window's harvest, and the summary says so.
+TEST_F(HarvestRunTest, HoldsTheProjectFolderAndCompletesACutOffCommitFirst) {
+  TQuarnelForm& w = StartOnProject();
+  SetFolders({project + "/Src/Bar"});
+  {
+    const std::unique_ptr<platform::FolderLock> other = platform::FolderLock::TryTake(project + "/");
+    ASSERT_NE(other, nullptr);
+    Harvest();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs[1].Message, "another harvest is running in " + project + ".");
+    EXPECT_FALSE(fs::exists(project + "/fragment_Bar.wxs"));
+  }
+  {
+    const testing_support::ScopedEnv kill("QUARNEL_COMMIT_KILL_AT", "2");
+    const ProgramResult cut = RunCaptured({std::string(QUARNEL_BIN_DIR) + "/quarnel", "--project", projectFile,
+                                           "--folder", project + "/Src/Bar", "--folder", project + "/Src/Foo"},
+                                          project);
+    ASSERT_EQ(cut.exitCode, 137) << cut.err;
+  }
+  ASSERT_TRUE(fs::exists(project + "/.qcommit"));
+  ASSERT_FALSE(fs::exists(project + "/fragment_Foo.wxs"));  // its rename was the one cut off
+  SetFolders({project + "/Src/Bar"});
+  Harvest();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation) << dialogs[1].Message;
+  EXPECT_EQ(w.MemoTallow->Lines()[0],
+            "<!-- Completed the commit of an earlier harvest that was cut off: 1 fragment file put in place, so the "
+            "fragments in " +
+                project + "/ are those of one whole run. -->");
+  EXPECT_TRUE(fs::exists(project + "/fragment_Foo.wxs"));
+  EXPECT_FALSE(fs::exists(project + "/.qcommit"));
 }
 
 }  // namespace

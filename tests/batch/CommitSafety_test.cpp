@@ -153,7 +153,7 @@ TEST_F(CommitSafety, TwoRunsAtOnceOneIsRefusedTheOtherIsWhole) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   const std::string refusedOutput = refused == first ? one : two, otherOutput = refused == first ? two : one;
-  EXPECT_EQ(ReadFile(refusedOutput + ".err"), "quarnel: another harvest is running in " + project + "/\n");
+  EXPECT_EQ(ReadFile(refusedOutput + ".err"), "quarnel: another harvest is running in " + project + "\n");
   EXPECT_EQ(ReadFile(refusedOutput + ".out"), "");
   std::vector<std::string> components;
   for (const std::string& name : Names)

@@ -182,7 +182,7 @@ TEST(Interrupt, NextRunRemovesWhatAKilledRunStagedAndNoneRunsBesideALiveOne) {
   };
   const testing_support::ProgramResult beside = quarnelOnC();
   EXPECT_EQ(beside.exitCode, 9);
-  EXPECT_EQ(beside.err, "quarnel: another harvest is running in " + run.project + "/\n");
+  EXPECT_EQ(beside.err, "quarnel: another harvest is running in " + run.project + "\n");
   EXPECT_EQ(StagedFiles(run.project), live);
   EXPECT_FALSE(fs::exists(run.project + "/fragment_C.wxs"));
 
