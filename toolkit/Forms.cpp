@@ -213,14 +213,14 @@ void TApplication::CreateForm(TForm* form) {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  app_.quit();
+  QuitMessageLoop(0);
 }
 
 int TApplication::Run() {
   if (!mainForm_) return 0;
   mainForm_->ShowForm();
   if (terminated_) return 0;
-  return app_.exec();
+  return RunMessageLoop();
 }
 
 TForm* ActiveForm() { return dynamic_cast<TForm*>(QApplication::activeWindow()); }

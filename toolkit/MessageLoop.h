@@ -6,6 +6,10 @@
 
 // Handles the messages waiting now (input, paints, queued tasks, timers), then returns.
 void ProcessPendingMessages();
+// Handles messages as they come until QuitMessageLoop, and returns its code.
+int RunMessageLoop();
+// Ends RunMessageLoop with the code; called on the main thread.
+void QuitMessageLoop(int code);
 
 namespace tk::backend {
 // A repeating timer on the main thread: tick runs every interval (milliseconds, > 0)

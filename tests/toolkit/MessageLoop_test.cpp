@@ -94,6 +94,17 @@ TEST_F(MessageLoopTest, TimerTicksUntilDisabledAndAHandlersErrorIsShown) {
   ASSERT_TRUE(SpinUntil([&] { return ticks > 3; }));
 }
 
+TEST_F(MessageLoopTest, RunHandlesMessagesUntilATaskQuitsItWithItsCode) {
+  int ran = 0;
+  QueueOnMainThread([&] { ++ran; });
+  QueueOnMainThread([&] {
+    ++ran;
+    QuitMessageLoop(3);
+  });
+  EXPECT_EQ(RunMessageLoop(), 3);
+  EXPECT_EQ(ran, 2);
+}
+
 TEST_F(MessageLoopTest, DialogTitlesNameTheKindOrTheApplication) {
   SetApplicationTitle("Quarnel");
   MessageDlg("Harvest all folders?", TMsgDlgType::mtConfirmation, mbYes | mbNo);

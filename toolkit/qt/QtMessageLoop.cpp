@@ -21,6 +21,10 @@ void ProcessPendingMessages() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+int RunMessageLoop() { return QCoreApplication::instance() ? QCoreApplication::exec() : 0; }
+
+void QuitMessageLoop(int code) { QCoreApplication::exit(code); }
+
 namespace tk::backend {
 
 namespace {

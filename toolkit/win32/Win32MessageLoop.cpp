@@ -109,6 +109,26 @@ void ProcessPendingMessages() {
   }
 }
 
+int RunMessageLoop() {
+  LoopWindow();
+  // A window that is slow to answer keeps its own picture, not the system's ghost of it.
+  // Looked up at run time: not every system the program starts on has the function.
+  if (HMODULE user32 = ::GetModuleHandleW(L"user32.dll"))
+    if (auto disable = reinterpret_cast<void(WINAPI*)()>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "DisableProcessWindowsGhosting"))))
+      disable();
+  MSG msg{};
+  BOOL got;
+  while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return -1;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void QuitMessageLoop(int code) { ::PostQuitMessage(code); }
+
 namespace tk::backend {
 
 int StartTimer(int milliseconds, std::function<void()> tick) {
