@@ -7,18 +7,17 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
-using platform::DriveDelim;
-using platform::HasDriveDelim;
 using platform::LastPathSplit;
-using platform::PathDelim;
+using platform::PathDelimOf;
+using platform::PathStyle;
 
-std::string_view FolderPartWithDelim(std::string_view path) {
-  const std::size_t split = LastPathSplit(path);
+std::string_view FolderPartWithDelim(std::string_view path, PathStyle style) {
+  const std::size_t split = LastPathSplit(path, style);
   return split == std::string_view::npos ? std::string_view{} : path.substr(0, split + 1);
 }
 
-std::string_view NamePart(std::string_view path) {
-  const std::size_t split = LastPathSplit(path);
+std::string_view NamePart(std::string_view path, PathStyle style) {
+  const std::size_t split = LastPathSplit(path, style);
   return split == std::string_view::npos ? path : path.substr(split + 1);
 }
 
@@ -43,27 +42,28 @@ bool TemplateQuotesFolder(std::string_view commandTemplate) {
   return inQuotes;
 }
 
-std::string ProjectWorkingFolder(std::string_view projectFileText) {
-  std::string_view folder = FolderPartWithDelim(projectFileText);
+std::string ProjectWorkingFolder(std::string_view projectFileText, PathStyle style) {
+  std::string_view folder = FolderPartWithDelim(projectFileText, style);
+  const char delim = PathDelimOf(style);
   const std::size_t last = folder.size() - 1;
-  const bool keepDelim = folder.empty() || folder[last] != PathDelim || last == 0 || folder[last - 1] == PathDelim ||
-                         (HasDriveDelim && folder[last - 1] == DriveDelim);
+  const bool keepDelim = folder.empty() || folder[last] != delim || last == 0 || folder[last - 1] == delim ||
+                         (platform::HasDriveDelimIn(style) && folder[last - 1] == ':');
   if (!keepDelim) folder.remove_suffix(1);
   return std::string(folder);
 }
 
-std::string ProjectFolder(std::string_view projectFileText) {
-  std::string result = Trimmed(FolderPartWithDelim(projectFileText));
-  if (result.empty() || result.back() != PathDelim) result += PathDelim;
+std::string ProjectFolder(std::string_view projectFileText, PathStyle style) {
+  std::string result = Trimmed(FolderPartWithDelim(projectFileText, style));
+  if (result.empty() || result.back() != PathDelimOf(style)) result += PathDelimOf(style);
   return result;
 }
 
-std::string FolderBaseName(std::string_view folder) {
-  const std::string_view name = NamePart(folder);
+std::string FolderBaseName(std::string_view folder, PathStyle style) {
+  const std::string_view name = NamePart(folder, style);
   return std::string(name.substr(0, name.rfind('.')));
 }
 
-std::string FolderWholeName(std::string_view folder) { return std::string(NamePart(folder)); }
+std::string FolderWholeName(std::string_view folder, PathStyle style) { return std::string(NamePart(folder, style)); }
 
 std::string HarvestCommand(std::string_view commandTemplate, std::string_view folder) {
   const std::size_t redirect = commandTemplate.find('>');
@@ -106,8 +106,9 @@ std::string HarvestCommand(std::string_view commandTemplate, std::string_view fo
 
 bool IsExistingFolder(const std::string& path) { return platform::IsFolder(path); }
 
-std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName) {
-  return ProjectFolder(projectFileText).append(prefix).append(baseName).append(".wxs");
+std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName,
+                         PathStyle style) {
+  return ProjectFolder(projectFileText, style).append(prefix).append(baseName).append(".wxs");
 }
 
 std::string SourceFolderOf(const std::string& folder) {

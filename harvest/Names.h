@@ -3,10 +3,13 @@
 // the rest of the core builds on, depending on none of it.
 //
 // "Project file text" is the project file path as the user typed it (EditWXSPathFile,
-// or quarnel's --project). Paths split at the platform's delimiters (platform/Paths.h).
+// or quarnel's --project). Paths split at the delimiters of a path style, the platform's
+// by default (platform/Paths.h).
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/Paths.h"
 
 inline constexpr std::string_view DefaultTallowTemplate =
     "tallow.exe -nologo -d [each_above_path] > [each_above_name.wxs]";
@@ -19,23 +22,23 @@ inline constexpr std::string_view DefaultFragmentPrefix = "fragment_";
 // delimiter, without that delimiter unless it is the first character or follows a drive
 // delimiter or another path delimiter ("/a/b/p.wxs" gives "/a/b", "/p.wxs" gives "/",
 // "p.wxs" gives "").
-std::string ProjectWorkingFolder(std::string_view projectFileText);
+std::string ProjectWorkingFolder(std::string_view projectFileText, platform::PathStyle style = platform::NativeStyle);
 
 // The project folder of the rewriting and of the fragment files: the text up to and
 // including its last delimiter, trimmed of characters 0 to 32, ending in a path delimiter
 // (an empty text gives the lone delimiter).
-std::string ProjectFolder(std::string_view projectFileText);
+std::string ProjectFolder(std::string_view projectFileText, platform::PathStyle style = platform::NativeStyle);
 
 // The part of a folder path after its last delimiter, without its extension ("Foo.Bar"
 // gives "Foo"; a path ending in a delimiter gives "").
-std::string FolderBaseName(std::string_view folder);
+std::string FolderBaseName(std::string_view folder, platform::PathStyle style = platform::NativeStyle);
 // The whole part after the last delimiter, dots included ("libglib2.0-bin").
-std::string FolderWholeName(std::string_view folder);
+std::string FolderWholeName(std::string_view folder, platform::PathStyle style = platform::NativeStyle);
 
 // The text after the last delimiter (all of it when there is none).
-std::string_view NamePart(std::string_view path);
+std::string_view NamePart(std::string_view path, platform::PathStyle style = platform::NativeStyle);
 // The text up to and including the last delimiter ("" when there is none).
-std::string_view FolderPartWithDelim(std::string_view path);
+std::string_view FolderPartWithDelim(std::string_view path, platform::PathStyle style = platform::NativeStyle);
 
 // The text without the characters 0 to 32 at either end.
 std::string Trimmed(std::string_view text);
@@ -61,7 +64,8 @@ class EEmptyCommand : public std::runtime_error {
 bool IsExistingFolder(const std::string& path);
 
 // ProjectFolder, the prefix, the base name and ".wxs".
-std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName);
+std::string FragmentPath(std::string_view projectFileText, std::string_view prefix, std::string_view baseName,
+                         platform::PathStyle style = platform::NativeStyle);
 
 // The folder that a harvested folder's Sources are written below: its parent, as a full path
 // (relative ones from the current folder) without a trailing delimiter ("/src/App" gives

@@ -20,8 +20,8 @@ constexpr std::string_view DirectoryId = "<Directory Id=\"";
 constexpr std::string_view FileId = "<File Id=\"";
 constexpr std::string_view ComponentId = "<Component Id=\"";
 
-// On POSIX the path delimiter also closes XML tags.
-constexpr bool DelimiterClosesTags = platform::PathDelim == '/';
+// A POSIX path's delimiter also closes XML tags.
+constexpr bool DelimiterClosesTags(platform::PathStyle style) { return platform::PathDelimOf(style) == '/'; }
 
 using platform::AsciiLower;
 
@@ -85,6 +85,7 @@ bool PrefixIds(std::string& text, std::string_view prefix) {
 struct DerivedTexts {
   bool known = false;
   std::string projectFileText, baseName, directoryRef, sourceVariable, sourceFolder;
+  platform::PathStyle style = platform::NativeStyle;
   std::string projectFolder;  // XML escaped; empty when rule 3 does nothing
   std::string idPrefix;
   std::string installDirRef;  // <DirectoryRef Id="..."> of the choices
@@ -95,13 +96,14 @@ struct DerivedTexts {
 };
 
 // Writes every Source value that begins with the folder's start from the variable instead.
-void WriteSourcesFromVariable(std::string& text, std::string_view folderStart, std::string_view variableStart) {
+void WriteSourcesFromVariable(std::string& text, std::string_view folderStart, std::string_view variableStart,
+                              platform::PathStyle style) {
   for (std::size_t at = text.find(SourceAttribute); at != std::string::npos; at = text.find(SourceAttribute, at + 1)) {
     const std::size_t value = at + SourceAttribute.size();
     const std::string_view rest = std::string_view(text).substr(value, folderStart.size());
     // Windows names files without regard to case, POSIX with it.
     const bool below =
-        platform::HasDriveDelim ? platform::EqualsIgnoringAsciiCase(rest, folderStart) : rest == folderStart;
+        platform::HasDriveDelimIn(style) ? platform::EqualsIgnoringAsciiCase(rest, folderStart) : rest == folderStart;
     if (!below) continue;
     text.replace(value, folderStart.size(), variableStart);
     at = value + variableStart.size() - 1;
@@ -111,10 +113,12 @@ void WriteSourcesFromVariable(std::string& text, std::string_view folderStart, s
 }  // namespace
 
 const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view base, const TLineChoices& choices) {
-  if (!known || project != projectFileText) {
+  const bool newStyle = !known || choices.Style != style;
+  style = choices.Style;
+  if (newStyle || project != projectFileText) {
     projectFileText = project;
-    projectFolder = XmlEscaped(ProjectFolder(project));
-    if (DelimiterClosesTags && projectFolder.size() == 1) projectFolder.clear();
+    projectFolder = XmlEscaped(ProjectFolder(project, style));
+    if (DelimiterClosesTags(style) && projectFolder.size() == 1) projectFolder.clear();
   }
   if (!known || base != baseName) {
     baseName = base;
@@ -124,11 +128,11 @@ const DerivedTexts& DerivedTexts::For(std::string_view project, std::string_view
     directoryRef = choices.DirectoryRef;
     installDirRef = std::string(DirectoryRefOpening).append(directoryRef).append("\">");
   }
-  if (!known || choices.SourceVariable != sourceVariable || choices.SourceFolder != sourceFolder) {
+  if (newStyle || choices.SourceVariable != sourceVariable || choices.SourceFolder != sourceFolder) {
     sourceVariable = choices.SourceVariable;
     sourceFolder = choices.SourceFolder;
-    sourceStart = XmlEscaped(sourceFolder) + platform::PathDelim;
-    variableStart = "$(var." + sourceVariable + ")" + platform::PathDelim;
+    sourceStart = XmlEscaped(sourceFolder) + platform::PathDelimOf(style);
+    variableStart = "$(var." + sourceVariable + ")" + platform::PathDelimOf(style);
   }
   known = true;
   return *this;
@@ -138,7 +142,7 @@ void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileTex
                               const TGuidTextSource& newGuidText, std::vector<std::string>& componentRefs,
                               const TLineChoices& choices) {
   // The texts derived for the last call on this thread. This keeps the promise of no state:
-  // they are a pure function of the two inputs, recomputed whenever either differs, so a
+  // they are a pure function of the inputs, recomputed whenever one differs, so a
   // call gives the same result whatever came before it; and each thread (quarnel rewrites
   // its folders side by side) has its own.
   thread_local DerivedTexts last;
@@ -147,7 +151,7 @@ void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileTex
     ReplaceEveryInPlace(text, GuidPlaceholder, "Guid=\"" + newGuidText() + "\"");
   ReplaceEveryInPlace(text, TargetDirRef, derived.installDirRef);
   if (!derived.sourceVariable.empty()) {
-    WriteSourcesFromVariable(text, derived.sourceStart, derived.variableStart);
+    WriteSourcesFromVariable(text, derived.sourceStart, derived.variableStart, derived.style);
   } else if (!derived.projectFolder.empty()) {
     const std::size_t at = FindFolder(text, derived.projectFolder);
     if (at != std::string::npos) text.erase(at, derived.projectFolder.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/Ids.h"
+#include "platform/Paths.h"
 
 // Gives a new GUID text at each call: NewGuidText in the programs, a known sequence in tests.
 using TGuidTextSource = std::function<std::string()>;
@@ -22,14 +23,15 @@ struct TLineChoices {
   // compared without case), and the project folder is left in the lines.
   std::string_view SourceVariable;
   std::string_view SourceFolder;  // a full path without a trailing delimiter ("" for "/")
+  platform::PathStyle Style = platform::NativeStyle;  // the paths' delimiters and case
 };
 
 // Rewrites one complete output line of tallow, in this order:
 //  1. every Guid="PUT-GUID-HERE" gets one new GUID text (one per line);
 //  2. <DirectoryRef Id="TARGETDIR"> becomes <DirectoryRef Id="INSTALLDIR"> (choices.DirectoryRef);
 //  3. the first occurrence of the project folder (ProjectFolder of projectFileText, XML
-//     escaped as tallow writes it, letters A-Z compared without case) is removed; on POSIX
-//     not when that folder is the lone "/", which would take the slash of a closing tag.
+//     escaped as tallow writes it, letters A-Z compared without case) is removed; with POSIX
+//     paths not when that folder is the lone "/", which would take the slash of a closing tag.
 //     With choices.SourceVariable the Sources below choices.SourceFolder are written from
 //     the variable instead;
 //  4.-6. the ids of <Directory Id=", <File Id=" and <Component Id=" get the prefix

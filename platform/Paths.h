@@ -15,13 +15,28 @@ inline constexpr char DriveDelim = '/';  // POSIX has no drives: the path delimi
 inline constexpr bool HasDriveDelim = false;
 #endif
 
+// Whose rules a path follows: Windows splits at "\\" and the drive's ":", POSIX at "/".
+// The rules of either run on any system (tests of Windows paths run on Linux too); the
+// native one is the default.
+enum class PathStyle { kPosix, kWindows };
+#ifdef _WIN32
+inline constexpr PathStyle NativeStyle = PathStyle::kWindows;
+#else
+inline constexpr PathStyle NativeStyle = PathStyle::kPosix;
+#endif
+
+constexpr char PathDelimOf(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
+constexpr bool HasDriveDelimIn(PathStyle style) { return style == PathStyle::kWindows; }
+
 // True for the characters at which a path is split ("last backslash or colon").
-constexpr bool IsPathSplitChar(char c) { return c == PathDelim || (HasDriveDelim && c == DriveDelim); }
+constexpr bool IsPathSplitChar(char c, PathStyle style = NativeStyle) {
+  return c == PathDelimOf(style) || (HasDriveDelimIn(style) && c == ':');
+}
 
 // Index of the last split character, or npos.
-inline std::size_t LastPathSplit(std::string_view path) {
+inline std::size_t LastPathSplit(std::string_view path, PathStyle style = NativeStyle) {
   for (std::size_t i = path.size(); i-- > 0;)
-    if (IsPathSplitChar(path[i])) return i;
+    if (IsPathSplitChar(path[i], style)) return i;
   return std::string_view::npos;
 }
 

@@ -17,38 +17,6 @@ namespace {
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-TEST(ProjectWorkingFolder, KeepsTheDelimiterOnlyWhereItIsTheFolder) {
-  EXPECT_EQ(ProjectWorkingFolder("/home/u/Wix/Product.wxs"), "/home/u/Wix");
-  EXPECT_EQ(ProjectWorkingFolder("/Product.wxs"), "/");
-  EXPECT_EQ(ProjectWorkingFolder("a//Product.wxs"), "a//");
-  EXPECT_EQ(ProjectWorkingFolder("Product.wxs"), "");
-  EXPECT_EQ(ProjectWorkingFolder(""), "");
-}
-
-TEST(ProjectFolder, EndsInTheDelimiterAndIsTrimmed) {
-  EXPECT_EQ(ProjectFolder("/home/u/Wix/Product.wxs"), "/home/u/Wix/");
-  EXPECT_EQ(ProjectFolder(" \t/home/u/Wix/Product.wxs"), "/home/u/Wix/");
-  EXPECT_EQ(ProjectFolder("/Product.wxs"), "/");
-  EXPECT_EQ(ProjectFolder("Product.wxs"), "/");
-  EXPECT_EQ(ProjectFolder(""), "/");
-}
-
-TEST(FolderBaseName, IsTheLastPartWithoutExtension) {
-  EXPECT_EQ(FolderBaseName("/src/Foo"), "Foo");
-  EXPECT_EQ(FolderBaseName("/src/Foo.Bar"), "Foo");
-  EXPECT_EQ(FolderBaseName("/src/a.b.c"), "a.b");
-  EXPECT_EQ(FolderBaseName("/src/Foo/"), "");
-  EXPECT_EQ(FolderBaseName("Foo"), "Foo");
-  EXPECT_EQ(FolderBaseName("/src/Program Files"), "Program Files");
-}
-
-TEST(FolderWholeName, IsTheLastPartWithItsDots) {
-  EXPECT_EQ(FolderWholeName("/src/libglib2.0-bin"), "libglib2.0-bin");
-  EXPECT_EQ(FolderWholeName("/src/Microsoft.VC90.CRT"), "Microsoft.VC90.CRT");
-  EXPECT_EQ(FolderWholeName("/src/Foo/"), "");
-  EXPECT_EQ(FolderWholeName("1.0"), "1.0");
-}
-
 TEST(HarvestCommand, ReplacesThePlaceholderAndCutsBeforeTheRedirection) {
   EXPECT_EQ(HarvestCommand(DefaultTallowTemplate, "/src/Foo"), "tallow.exe -nologo -d /src/Foo ");
   EXPECT_EQ(HarvestCommand("t -d \"[each_above_path]\" -o [each_above_path]", "/a b"), "t -d \"/a b\" -o /a b");
@@ -56,12 +24,6 @@ TEST(HarvestCommand, ReplacesThePlaceholderAndCutsBeforeTheRedirection) {
   EXPECT_EQ(HarvestCommand("> t [each_above_path] > x", "/src/Foo"), "> t /src/Foo > x");
   EXPECT_EQ(HarvestCommand("t [EACH_ABOVE_PATH]", "/src/Foo"), "t [EACH_ABOVE_PATH]");
   EXPECT_EQ(HarvestCommand("", "/src/Foo"), "");
-}
-
-TEST(FragmentPath, IsTheProjectFolderPrefixAndBaseName) {
-  EXPECT_EQ(FragmentPath("/home/u/Wix/Product.wxs", "fragment_", "Foo"), "/home/u/Wix/fragment_Foo.wxs");
-  EXPECT_EQ(FragmentPath("/home/u/Wix/Product.wxs", "fragment_", ""), "/home/u/Wix/fragment_.wxs");
-  EXPECT_EQ(FragmentPath("", "f_", "Foo"), "/f_Foo.wxs");
 }
 
 TEST(HarvestCommands, GrowByOneFileNamePerFragment) {

@@ -1,5 +1,5 @@
-// The harvest pieces with Windows paths: backslash and colon split, the project folder
-// leaves relative sources with backslashes, fragments replaced whole on the disk.
+// The harvest pieces on Windows: fragments replaced whole on the disk, the source variable
+// over native paths (the path rules of both styles: PathStyle_test.cpp, on every system).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,32 +15,6 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
-
-TEST(WindowsPaths, ProjectFolderAndFragmentPathFollowBackslashesAndDrives) {
-  EXPECT_EQ(ProjectWorkingFolder("C:\\Company\\Wix\\Product.wxs"), "C:\\Company\\Wix");
-  EXPECT_EQ(ProjectWorkingFolder("C:\\Product.wxs"), "C:\\");
-  EXPECT_EQ(ProjectWorkingFolder("C:Product.wxs"), "C:");
-  EXPECT_EQ(ProjectWorkingFolder("\\\\server\\share\\Product.wxs"), "\\\\server\\share");
-  EXPECT_EQ(ProjectFolder("C:\\Company\\Wix\\Product.wxs"), "C:\\Company\\Wix\\");
-  EXPECT_EQ(ProjectFolder(" C:\\Wix\\Product.wxs"), "C:\\Wix\\");
-  EXPECT_EQ(FolderBaseName("C:\\Wix\\Src\\Foo.Bar"), "Foo");
-  EXPECT_EQ(FolderBaseName("C:\\Wix\\Src\\Program Files"), "Program Files");
-  EXPECT_EQ(FragmentPath("C:\\Company\\Wix\\Product.wxs", "fragment_", "Foo"), "C:\\Company\\Wix\\fragment_Foo.wxs");
-}
-
-TEST(WindowsPaths, ProjectFolderLeavesRelativeSourcesWithBackslashes) {
-  std::vector<std::string> refs;
-  const auto guid = [] { return std::string("{GUID}"); };
-  EXPECT_EQ(RewriteTallowLine("<File Id=\"file0\" Name=\"a.dll\" Source=\"C:\\Company\\Wix\\Src\\Foo\\a.dll\" />",
-                              "C:\\Company\\Wix\\Product.wxs", "Foo", guid, refs),
-            "<File Id=\"Foo_file0\" Name=\"a.dll\" Source=\"Src\\Foo\\a.dll\" />");
-  EXPECT_EQ(RewriteTallowLine("<File Id=\"file1\" Name=\"b.dll\" Source=\"c:\\COMPANY\\wix\\Src\\Foo\\b.dll\" />",
-                              "C:\\Company\\Wix\\Product.wxs", "Foo", guid, refs),
-            "<File Id=\"Foo_file1\" Name=\"b.dll\" Source=\"Src\\Foo\\b.dll\" />");
-  EXPECT_EQ(
-      RewriteTallowLine("<Directory Id=\"directory0\" Name=\"R&amp;D\">", "C:\\Wix\\Product.wxs", "R&D", guid, refs),
-      "<Directory Id=\"R_D_directory0\" Name=\"R&amp;D\">");
-}
 
 TEST(WindowsFragments, AreReplacedWholeWithNoStagingFileLeft) {
   TempFolder folder;
