@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times quarnel against tree_walk, a plain walk of the same tree that writes the same
-# number of bytes (one padded line per entry, one synced file per first-level folder), on
+# number of bytes (one padded line per entry, one synced file per first-level folder, the
+# folders on a thread each; with --serial-walk one after another), on
 # trees of 10,000 and 100,000 files in 10 first-level folders (two with blanks), and with
 # --large also 1,000,000 files. Runs are alternated in pairs (the order swapped every
 # round); prints each pair, the median ratio quarnel / walk and quarnel's peak memory.
-#   bench/batch_vs_walk.sh [--rounds N] [--large] [--sizes "N..."] [-- quarnel options]
+#   bench/batch_vs_walk.sh [--rounds N] [--large] [--sizes "N..."] [--serial-walk] [-- quarnel options]
 # The trees are made once under $QUARNEL_TREES (default /tmp/quarnel-trees) and kept;
 # QUARNEL_BIN is the folder of quarnel, tallow and tree_walk.
 set -euo pipefail
@@ -13,11 +14,13 @@ bin=${QUARNEL_BIN:-$root/build/normal/bin}
 trees=${QUARNEL_TREES:-/tmp/quarnel-trees}
 rounds=5
 sizes="10000 100000"
+walk_mode=--parallel
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --large) sizes="$sizes 1000000"; shift ;;
     --sizes) sizes=$2; shift 2 ;;
+    --serial-walk) walk_mode=; shift ;;
     --) shift; break ;;
     *) echo "batch_vs_walk: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -32,7 +35,7 @@ trap 'rm -rf "$out"' EXIT
 now() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg); quarnel options: ${options[*]:-(defaults)}"
+echo "cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg); walk: $([ -n "$walk_mode" ] && echo parallel || echo serial); quarnel options: ${options[*]:-(defaults)}"
 for files in $sizes; do
   tree=$trees/$files
   bash "$root/bench/make_tree.sh" "$tree" "$files"
@@ -40,7 +43,7 @@ for files in $sizes; do
     /usr/bin/time -f %M -o "$out/memory" "$bin/quarnel" --project "$tree/Product.wxs" --source "$tree/Src" "${options[@]}" \
       >"$out/summary.txt" 2>"$out/stderr" || { cat "$out/stderr" >&2; exit 1; }
   }
-  run_walk() { "$bin/tree_walk" --width "$width" --out "$out" "$tree/Src"; }
+  run_walk() { "$bin/tree_walk" $walk_mode --width "$width" --out "$out" "$tree/Src"; }
   run_quarnel  # warms the caches and tells the bytes to write
   bytes=$(( $(cat "$tree"/fragment_*.wxs | wc -c) + $(wc -c <"$out/summary.txt") ))
   entries=$(find "$tree/Src" -mindepth 1 | wc -l)

@@ -2,8 +2,9 @@
 // folder of ROOT it walks the folder's tree with fts and writes one line per entry (the
 // entry's path, blank-padded or cut to WIDTH - 2 bytes, then CR LF) into OUT/walk_<name>.txt,
 // through a large buffer, then flushes the file to the disk and renames it into place, as
-// quarnel does with its fragments.
-//   tree_walk --width WIDTH --out OUT ROOT
+// quarnel does with its fragments. With --parallel each first-level folder is walked and
+// written on a thread of its own, all at once, as quarnel harvests them.
+//   tree_walk [--parallel] --width WIDTH --out OUT ROOT
 #include <fcntl.h>
 #include <fts.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -73,18 +75,21 @@ void Walk(const std::string& folder, Output& out, std::size_t width) {
 
 int main(int argc, char** argv) {
   std::size_t width = 0;
+  bool parallel = false;
   std::string out, root;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--width" && i + 1 < argc)
       width = std::strtoul(argv[++i], nullptr, 10);
+    else if (arg == "--parallel")
+      parallel = true;
     else if (arg == "--out" && i + 1 < argc)
       out = argv[++i];
     else
       root = argv[i];
   }
   if (width < 2 || out.empty() || root.empty()) {
-    std::fprintf(stderr, "usage: tree_walk --width WIDTH --out OUT ROOT\n");
+    std::fprintf(stderr, "usage: tree_walk [--parallel] --width WIDTH --out OUT ROOT\n");
     return 2;
   }
   std::vector<std::string> folders;
@@ -94,10 +99,17 @@ int main(int argc, char** argv) {
       folders.push_back(entry.path().filename().string());
   if (error) Fail(root);
   std::sort(folders.begin(), folders.end());
-  for (const std::string& name : folders) {
+  const auto walk = [&](const std::string& name) {
     Output output(out + "/walk_" + name + ".txt");
     Walk(root + "/" + name, output, width);
     output.Close();
+  };
+  if (!parallel) {
+    for (const std::string& name : folders) walk(name);
+    return 0;
   }
+  std::vector<std::thread> threads;
+  for (const std::string& name : folders) threads.emplace_back(walk, name);
+  for (std::thread& thread : threads) thread.join();
   return 0;
 }

@@ -11,9 +11,6 @@
 #include "platform/Files.h"
 #include "platform/Links.h"
 
-namespace {
-
-// True when the existing file holds a <Product> element: a project's main source.
 bool FileHoldsProduct(const std::string& path) {
   if (!platform::IsRegularFile(path)) return false;  // a FIFO would block the read
   platform::FileReader in;
@@ -29,6 +26,8 @@ bool FileHoldsProduct(const std::string& path) {
   }
   return HoldsTag(window, opening, true);
 }
+
+namespace {
 
 // A path as the system makes it whole (no "." or ".." steps); as it stands when it cannot.
 std::string NormalPath(const std::string& path) {
@@ -83,24 +82,34 @@ void TFragmentClaims::ClaimFor(const std::string& fragmentPath, const std::strin
     if (idPrefix && earlier.idPrefix && Folded(*earlier.idPrefix) == Folded(*idPrefix))
       throw EFragmentClash("The folders \"" + earlier.folder + "\" and \"" + folder +
                            "\" would both give their ids the prefix \"" + *idPrefix + "\"" +
-                           (*earlier.idPrefix == *idPrefix ? "" : " (or \"" + *earlier.idPrefix + "\")") +
-                           " (in \"" + earlier.path + "\" and \"" + fragmentPath +
+                           (*earlier.idPrefix == *idPrefix ? "" : " (or \"" + *earlier.idPrefix + "\")") + " (in \"" +
+                           earlier.path + "\" and \"" + fragmentPath +
                            "\"), so an installer with both fragments would hold the same ids twice, or ids that "
                            "differ only in case. Rename one of the folders.");
   claims_.push_back({fragmentPath, foldedPath, folder, idPrefix});
 }
 
+namespace {
+
+[[noreturn]] void Refuse(const std::string& folder, const std::string& fragmentPath, const std::string& what) {
+  throw EProtectedFile("The folder \"" + folder + "\" would be harvested into \"" + fragmentPath + "\", " + what +
+                       ". Nothing was written for it: choose another fragment prefix.");
+}
+
+}  // namespace
+
+void ThrowProductFragment(const std::string& folder, const std::string& fragmentPath) {
+  Refuse(folder, fragmentPath, "which holds a <Product> element (a project's main source)");
+}
+
 void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,
-                             const std::string& projectFileText, bool includeUi) {
-  const auto refuse = [&](const std::string& what) {
-    throw EProtectedFile("The folder \"" + folder + "\" would be harvested into \"" + fragmentPath + "\", " + what +
-                         ". Nothing was written for it: choose another fragment prefix.");
-  };
+                             const std::string& projectFileText, bool includeUi, bool readFile) {
+  const auto refuse = [&](const std::string& what) { Refuse(folder, fragmentPath, what); };
   const std::string projectFile = Trimmed(projectFileText);
   if (SameFile(fragmentPath, projectFile)) refuse("which is the project file");
   if (includeUi && SameFile(fragmentPath, ProjectFolder(projectFileText) + "UI.wxs"))
     refuse("which is the UI.wxs that the candle and light lines include");
-  if (FileHoldsProduct(fragmentPath)) refuse("which holds a <Product> element (a project's main source)");
+  if (readFile && FileHoldsProduct(fragmentPath)) ThrowProductFragment(folder, fragmentPath);
   // A link at the fragment's path would have the fragment written wherever it points.
   if (const std::optional<std::string> target = platform::LinkTarget(fragmentPath))
     throw EFragmentWrite("The fragment file \"" + fragmentPath + "\" is a link to \"" + *target +

@@ -54,12 +54,17 @@ class EProtectedFile : public std::runtime_error {
 
 // Throws EProtectedFile, naming the folder, when fragmentPath is a file the harvest must
 // never replace (the project file, UI.wxs beside it while includeUi, a file holding a
-// <Product>), and EFragmentWrite when it is a folder or a link (a symbolic link, a reparse
+// <Product>: that one only readFile), and EFragmentWrite when it is a folder or a link (a symbolic link, a reparse
 // point), naming where the link leads.
 void RefuseProtectedFragment(const std::string& folder, const std::string& fragmentPath,
-                             const std::string& projectFileText, bool includeUi);
+                             const std::string& projectFileText, bool includeUi, bool readFile = true);
 
 // Throws EFragmentWrite, naming the file and the attribute, when the fragment file in place
 // has the read-only attribute (Windows; as version-control checkouts leave files), so a
 // harvest never replaces it. POSIX: nothing.
 void RefuseReadOnlyFragment(const std::string& fragmentPath);
+
+// True when the existing file holds a <Product> start tag: a project's main source.
+bool FileHoldsProduct(const std::string& path);
+// Throws the EProtectedFile of a folder whose fragment file holds a <Product>.
+[[noreturn]] void ThrowProductFragment(const std::string& folder, const std::string& fragmentPath);

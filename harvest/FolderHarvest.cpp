@@ -1,5 +1,6 @@
 #include "harvest/FolderHarvest.h"
 
+#include "harvest/Claims.h"
 #include "harvest/Fragment.h"
 #include "harvest/Ids.h"
 #include "harvest/Names.h"
@@ -31,37 +32,68 @@ TFolderResult TStagedSink::Complete(const THarvestFolder&) {
   return result;
 }
 
-TCheckSink::TCheckSink() { AppendFragmentLine(bytes_, FragmentDeclaration); }
+void TCheckSink::Open(const THarvestFolder& folder) {
+  compare_ = std::make_unique<TStreamedCheck>(folder.FragmentFile());
+  Line(FragmentDeclaration);
+}
 
-void TCheckSink::Line(std::string_view fragmentLine) { AppendFragmentLine(bytes_, fragmentLine); }
+void TCheckSink::Line(std::string_view fragmentLine) {
+  encoded_.clear();
+  AppendFragmentLine(encoded_, fragmentLine);
+  compare_->Line(encoded_);
+}
 
-TFolderResult TCheckSink::Complete(const THarvestFolder& folder) {
+void TCheckSink::Paths(std::vector<TInstallPath> paths) { compare_->Paths(std::move(paths)); }
+
+void TCheckSink::End(const THarvestFolder& folder) {
+  check_ = compare_->Finish(folder.KeepGuids());
+  const bool product = compare_->HoldsProduct();
+  compare_.reset();
+  if (product) ThrowProductFragment(folder.Folder(), folder.FragmentFile());
+}
+
+TFolderResult TCheckSink::Complete(const THarvestFolder&) {
   TFolderResult result;
-  result.Check = CheckFragment(folder.Earlier(), bytes_, folder.Paths(), folder.KeepGuids());
-  bytes_.clear();
+  result.Check = std::move(check_);
+  check_.reset();
   return result;
 }
 
-THarvestFolder::THarvestFolder(TFolderPlan plan, TEarlierFragment earlier, const TStreamChoices& choices,
-                               bool keepGuids, std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite,
+THarvestFolder::THarvestFolder(TFolderPlan plan, const TStreamChoices& choices, bool keepGuids,
+                               std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite,
                                std::vector<std::string>* refs)
     : plan_(std::move(plan)),
-      earlier_(std::move(earlier)),
+      choices_(choices),
       keepGuids_(keepGuids),
       sink_(std::move(sink)),
       rewrite_(std::move(rewrite)),
       refs_(refs ? refs : &ownRefs_),
-      refsAtBegin_(refs_->size()),
-      stream_(std::make_unique<TFragmentStream>(choices, &earlier_, *refs_)) {
+      refsAtBegin_(refs_->size()) {
   output_.Begin(plan_.Folder);
+}
+
+void THarvestFolder::Open() {
+  if (opened_) return;
+  TEarlierFragment earlier;
+  if (keepGuids_)  // the GUIDs, and whether it holds a <Product>, in one pass
+    earlier = ReadEarlierGuids(plan_.FragmentPath, choices_.CollectPaths);
+  else if (!sink_->FindsProduct())
+    earlier.HoldsProduct = FileHoldsProduct(plan_.FragmentPath);
+  if (earlier.HoldsProduct) ThrowProductFragment(plan_.Folder, plan_.FragmentPath);
+  Begin(std::move(earlier));
+}
+
+void THarvestFolder::Begin(TEarlierFragment earlier) {
+  earlier_ = std::move(earlier);
+  stream_ = std::make_unique<TFragmentStream>(choices_, &earlier_, *refs_);
+  opened_ = true;
+  sink_->Open(*this);
 }
 
 void THarvestFolder::Abandon() {
   sink_->Drop();
   refs_->resize(refsAtBegin_);
 }
-
-const std::vector<TInstallPath>& THarvestFolder::Paths() const { return stream_->Paths(); }
 
 const std::string& THarvestFolder::Rewritten(std::string_view line, const TGuidTextSource& newGuidText) {
   if (rewrite_) {
@@ -75,6 +107,7 @@ const std::string& THarvestFolder::Rewritten(std::string_view line, const TGuidT
 
 void THarvestFolder::Emit(const std::vector<std::string>& fragmentLines) {
   for (const std::string& piece : fragmentLines) sink_->Line(piece);
+  if (choices_.CollectPaths) sink_->Paths(stream_->TakePaths());
 }
 
 void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidText) {
@@ -94,6 +127,7 @@ bool THarvestFolder::End(const platform::ExitStatus& status, const TGuidTextSour
   out_.clear();
   stream_->Finish([&](std::string_view piece) { return Rewritten(piece, newGuidText); }, out_);
   Emit(out_);
+  sink_->End(*this);
   failure_ = output_.FailureFor(status, plan_.CommandTemplate);
   if (failure_) {
     sink_->Drop();

@@ -50,8 +50,17 @@ struct TFolderResult {
 class TFragmentSink {
  public:
   virtual ~TFragmentSink() = default;
+  // Before the first line, on the folder's thread.
+  virtual void Open(const THarvestFolder&) {}
+  // True when the sink reads the fragment file in place itself and finds a <Product> in it
+  // (End then throws EProtectedFile); else the folder looks before the harvest.
+  virtual bool FindsProduct() const { return false; }
   // The next line of the fragment.
   virtual void Line(std::string_view fragmentLine) = 0;
+  // Install paths of the fragment as the stream notes them (with CollectPaths).
+  virtual void Paths(std::vector<TInstallPath>) {}
+  // The harvester has ended, before the folder's outcome is known. Throws EProtectedFile.
+  virtual void End(const THarvestFolder&) {}
   // The harvest succeeded and the fragment is complete. Throws EFragmentWrite.
   virtual TFolderResult Complete(const THarvestFolder& folder) = 0;
   // What a failed folder's harvest wrote goes again (the destructor does the same).
@@ -72,15 +81,21 @@ class TStagedSink : public TFragmentSink {
   std::unique_ptr<TFragmentWriter> writer_;  // made with the first line
 };
 
-// The fragment compared with the file in place, in memory: nothing is written.
+// The fragment compared with the file in place as its lines come (TStreamedCheck), the file
+// read alongside: nothing is written, and neither fragment is held whole.
 class TCheckSink : public TFragmentSink {
  public:
-  TCheckSink();
+  void Open(const THarvestFolder& folder) override;
+  bool FindsProduct() const override { return true; }
   void Line(std::string_view fragmentLine) override;
+  void Paths(std::vector<TInstallPath> paths) override;
+  void End(const THarvestFolder& folder) override;
   TFolderResult Complete(const THarvestFolder& folder) override;
 
  private:
-  std::string bytes_;  // the fragment as its file would hold it
+  std::unique_ptr<TStreamedCheck> compare_;
+  std::string encoded_;  // a line as its file would hold it
+  std::optional<TFragmentCheck> check_;
 };
 
 // One folder's harvest (THarvestRun::Prepare): each complete line of the harvester's output
@@ -112,23 +127,32 @@ class THarvestFolder {
   // are taken out again; it is never completed.
   void Abandon();
 
-  // For the sinks: the fragment file in place as read before the harvest, the paths the
-  // fragment installs (for a check), and whether the GUIDs are kept.
+  // A folder prepared to open itself (THarvestRun::Prepare with openInFolder): before the
+  // first line, on the folder's own thread, reads what the folder needs from the fragment
+  // file in place, in one pass (whether it holds a <Product>, the GUIDs to keep; a check's
+  // sink reads it alongside the lines instead). Throws EProtectedFile for a <Product>.
+  // Does nothing for a folder opened already.
+  void Open();
+
+  // For the sinks: the fragment file in place as read before the harvest (its GUIDs), and
+  // whether the GUIDs are kept.
   const TEarlierFragment& Earlier() const { return earlier_; }
-  const std::vector<TInstallPath>& Paths() const;
   bool KeepGuids() const { return keepGuids_; }
 
  private:
   friend class THarvestRun;
   // refs: where the rewriting records the ComponentRef lines (own when null); rewrite: the
   // front end's rewriting of a line, recording into refs (RewriteTallowLine when empty).
-  THarvestFolder(TFolderPlan plan, TEarlierFragment earlier, const TStreamChoices& choices, bool keepGuids,
-                 std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite, std::vector<std::string>* refs);
+  THarvestFolder(TFolderPlan plan, const TStreamChoices& choices, bool keepGuids, std::unique_ptr<TFragmentSink> sink,
+                 TLineRewrite rewrite, std::vector<std::string>* refs);
+  // The earlier fragment is known: the stream is made and the sink opened.
+  void Begin(TEarlierFragment earlier);
   // The line rewritten for the folder.
   const std::string& Rewritten(std::string_view line, const TGuidTextSource& newGuidText);
   void Emit(const std::vector<std::string>& fragmentLines);
 
   TFolderPlan plan_;
+  TStreamChoices choices_;
   TEarlierFragment earlier_;
   bool keepGuids_;
   std::unique_ptr<TFragmentSink> sink_;
@@ -142,6 +166,7 @@ class THarvestFolder {
   std::string text_;              // the line being rewritten
   std::vector<std::string> out_;  // the fragment lines of one output line
   bool completed_ = false;        // taken by the run
+  bool opened_ = false;           // Begin has run
   std::optional<THarvestFailure> failure_;
   TFolderResult result_;
 };

@@ -1,6 +1,7 @@
 #include "harvest/FragmentCheck.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +30,24 @@ std::string WithoutGuids(std::string_view text, std::vector<std::string_view>& g
 }
 
 bool ByKey(const TInstallPath& a, const TInstallPath& b) { return a.Key < b.Key; }
+
+// The text with the Guid values out, into out, and the values to guids.
+void StripGuids(std::string_view text, std::string& out, std::vector<std::string_view>& guids) {
+  guids.clear();
+  out = WithoutGuids(text, guids);
+}
+
+// The paths left on one side, ordered by their keys.
+std::vector<std::string> Remaining(std::unordered_map<std::string, std::deque<std::string>>& paths) {
+  std::vector<std::pair<std::string, std::deque<std::string>>> sorted(std::make_move_iterator(paths.begin()),
+                                                                      std::make_move_iterator(paths.end()));
+  paths.clear();
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> shown;
+  for (auto& [key, names] : sorted)
+    for (std::string& name : names) shown.push_back(std::move(name));
+  return shown;
+}
 
 }  // namespace
 
@@ -90,4 +109,92 @@ std::vector<std::string> CheckReportLines(const TFragmentCheck& check) {
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+TStreamedCheck::TStreamedCheck(const std::string& earlierPath) : file_(earlierPath) {
+  if (file_.Readable()) scan_ = std::make_unique<TEarlierScan>(earlier_, TEarlierParts{false, false, true});
+  earlierEnded_ = !file_.Readable();
+}
+
+TStreamedCheck::~TStreamedCheck() = default;
+
+void TStreamedCheck::Line(std::string_view bytes) {
+  std::string_view earlier;
+  if (earlierEnded_ || !file_.Next(earlier)) {
+    earlierEnded_ = true;
+    same_ = sameApartFromGuids_ = false;
+    return;
+  }
+  if (bytes != earlier) {
+    same_ = false;
+    if (sameApartFromGuids_) {
+      StripGuids(bytes, newText_, newGuids_);
+      StripGuids(earlier, earlierText_, earlierGuids_);
+      if (newText_ != earlierText_ || newGuids_.size() != earlierGuids_.size()) {
+        sameApartFromGuids_ = false;
+      } else {
+        for (std::size_t i = 0; i < newGuids_.size(); ++i) guidChanges_ += newGuids_[i] != earlierGuids_[i];
+      }
+    }
+  }
+  EarlierLine(earlier);
+}
+
+void TStreamedCheck::EarlierLine(std::string_view bytes) {
+  if (!earlier_.HoldsProduct) earlier_.HoldsProduct = PieceHoldsProduct(bytes, bytes.back() != '\n');
+  scan_->Line(bytes);
+  std::vector<TInstallPath> paths = std::exchange(earlier_.Paths, {});
+  if (!earlier_.IsFragment) {  // only a fragment's paths count; its <Fragment> may come later
+    unconfirmed_.insert(unconfirmed_.end(), std::make_move_iterator(paths.begin()),
+                        std::make_move_iterator(paths.end()));
+    return;
+  }
+  if (!unconfirmed_.empty()) {
+    for (TInstallPath& path : std::exchange(unconfirmed_, {})) Meet(std::move(path), true);
+  }
+  for (TInstallPath& path : paths) Meet(std::move(path), true);
+}
+
+void TStreamedCheck::Paths(std::vector<TInstallPath> paths) {
+  // Against no file, or one that cannot be read, the check reports a new fragment: no paths.
+  if (!file_.Exists() || (file_.Regular() && !file_.Readable())) return;
+  for (TInstallPath& path : paths) Meet(std::move(path), false);
+}
+
+void TStreamedCheck::Meet(TInstallPath path, bool fromEarlier) {
+  auto& other = fromEarlier ? newOnly_ : earlierOnly_;
+  const auto met = other.find(path.Key);
+  if (met != other.end()) {
+    met->second.pop_front();
+    if (met->second.empty()) other.erase(met);
+    return;
+  }
+  (fromEarlier ? earlierOnly_ : newOnly_)[std::move(path.Key)].push_back(std::move(path.Shown));
+}
+
+TFragmentCheck TStreamedCheck::Finish(bool exact) {
+  std::string_view earlier;
+  while (!earlierEnded_ && file_.Next(earlier)) {
+    same_ = sameApartFromGuids_ = false;
+    EarlierLine(earlier);
+  }
+  earlierEnded_ = true;
+  TFragmentCheck check;
+  // A file that cannot be read counts as none, as ReadEarlierFragment gives it.
+  if (!file_.Exists() || (file_.Regular() && !file_.Readable())) {
+    check.Outcome = TFragmentCheck::TOutcome::kNew;
+    return check;
+  }
+  if (same_ || (sameApartFromGuids_ && !exact)) return check;
+  check.Added = Remaining(newOnly_);
+  check.Removed = earlier_.IsFragment ? Remaining(earlierOnly_) : std::vector<std::string>{};
+  if (!check.Added.empty() || !check.Removed.empty()) {
+    check.Outcome = TFragmentCheck::TOutcome::kFiles;
+  } else if (sameApartFromGuids_) {
+    check.Outcome = TFragmentCheck::TOutcome::kGuidsOnly;
+    check.GuidChanges = guidChanges_;
+  } else {
+    check.Outcome = TFragmentCheck::TOutcome::kOther;
+  }
+  return check;
 }

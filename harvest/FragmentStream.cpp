@@ -103,7 +103,8 @@ std::string ElementName(std::string_view tag) {
 // Reads an earlier fragment: the keys and GUIDs of its components, its install paths.
 class EarlierReader {
  public:
-  EarlierReader(TEarlierFragment& result, bool paths) : result_(result), paths_(paths) {}
+  EarlierReader(TEarlierFragment& result, const TEarlierParts& parts)
+      : result_(result), paths_(parts.Paths), names_(parts.Names), components_(parts.Components) {}
 
   void StartTagOpened(TElement, std::size_t) {}
   void TagPart(TElement, std::size_t, std::size_t) {}
@@ -151,7 +152,7 @@ class EarlierReader {
           name = source.substr(source.find_last_of("\\/") + 1);
         }
         if (paths_) result_.Paths.push_back(tree_.PathOf(name, false));
-        if (inComponent_) {
+        if (inComponent_ && components_) {
           component_.Folded.emplace_back();
           AppendFoldedName(component_.Folded.back(), name);
           bool found = false;
@@ -169,17 +170,18 @@ class EarlierReader {
   void EndComponent() {
     if (!inComponent_) return;
     inComponent_ = false;
-    const std::string key = ComponentKey(component_.Directory, component_.Folded,
-                                         keyPath_.empty() && !component_.Folded.empty() ? component_.Folded.front()
-                                                                                        : keyPath_);
+    if (!components_) return;
+    const std::string key =
+        ComponentKey(component_.Directory, component_.Folded,
+                     keyPath_.empty() && !component_.Folded.empty() ? component_.Folded.front() : keyPath_);
     if (!result_.Guids.emplace(key, guid_).second) return;  // a component twice: the first one counts
     result_.ByKey.emplace(key, result_.Components.size());
-    if (!paths_) component_.Names.clear();
+    if (!names_) component_.Names.clear();
     result_.Components.push_back(std::move(component_));
   }
 
   TEarlierFragment& result_;
-  bool paths_;
+  bool paths_, names_, components_;
   TFragmentStream::TTree tree_;
   bool inComponent_ = false;
   TEarlierComponent component_;
@@ -187,16 +189,37 @@ class EarlierReader {
   bool fragmentEnded_ = false;
 };
 
-// Why bytes that stand at a fragment's path cannot be a fragment file, before they are
-// scanned: "" when they may be one.
+// What tells bytes that stand at a fragment's path from a fragment file before they are
+// scanned, taken a piece at a time.
+class TFragmentLook {
+ public:
+  void Add(std::string_view bytes) {
+    if (head_.size() < 2) head_.append(bytes.substr(0, 2 - head_.size()));
+    empty_ = empty_ && bytes.empty();
+    nul_ = nul_ || bytes.find('\0') != std::string_view::npos;
+    tag_ = tag_ || bytes.find('<') != std::string_view::npos;
+  }
+  // Why they cannot be a fragment file: "" when they may be one.
+  std::string Text() const {
+    const std::string_view head = head_;
+    if (empty_) return "it is empty";
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") ||
+        (head.size() >= 2 && (head[0] == '\0' || head[1] == '\0')))
+      return "it is UTF-16 text, not the windows-1252 text of a fragment";
+    if (nul_) return "it holds NUL bytes, which no fragment holds";
+    if (!tag_) return "it is not XML";
+    return {};
+  }
+
+ private:
+  std::string head_;  // the first two bytes
+  bool empty_ = true, nul_ = false, tag_ = false;
+};
+
 std::string NotFragmentText(std::string_view bytes) {
-  if (bytes.empty()) return "it is empty";
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-      (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
-    return "it is UTF-16 text, not the windows-1252 text of a fragment";
-  if (bytes.find('\0') != std::string_view::npos) return "it holds NUL bytes, which no fragment holds";
-  if (bytes.find('<') == std::string_view::npos) return "it is not XML";
-  return {};
+  TFragmentLook look;
+  look.Add(bytes);
+  return look.Text();
 }
 
 }  // namespace
@@ -308,23 +331,134 @@ std::string ComponentKey(std::string_view directory, std::vector<std::string> fo
   return key.append("\n>").append(keyPath);
 }
 
-TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
-  TEarlierFragment result;
+struct TLineReader::File {
+  platform::FileReader in;
+  bool failed = false;  // it did not open, or a read failed
+};
+
+TLineReader::TLineReader(const std::string& path) {
   const platform::PathKind kind = platform::KindOfPath(path);
-  result.Exists = kind != platform::PathKind::kNone;
-  if (kind == platform::PathKind::kNone) return result;
-  if (kind != platform::PathKind::kFile) {  // nothing to read (a pipe would never end)
-    result.Unreadable = kind == platform::PathKind::kFolder ? "it is a folder"
-                                                            : "it is no regular file but a FIFO, a device or a socket";
+  kind_ = kind;
+  exists_ = kind != platform::PathKind::kNone;
+  if (kind != platform::PathKind::kFile) return;
+  file_ = std::make_unique<File>();
+  error_ = file_->in.Open(path);
+  file_->failed = static_cast<bool>(error_);
+}
+
+TLineReader::~TLineReader() = default;
+
+bool TLineReader::Readable() const { return file_ && !file_->failed; }
+
+bool TLineReader::Next(std::string_view& line) {
+  constexpr std::size_t Piece = 1 << 16;
+  if (!Readable()) return false;
+  for (std::size_t searched = from_;;) {
+    const std::size_t end = buffer_.find('\n', searched);
+    if (end != std::string::npos) {
+      line = std::string_view(buffer_).substr(from_, end + 1 - from_);
+      from_ = end + 1;
+      return true;
+    }
+    if (atEnd_) {
+      if (from_ == buffer_.size()) return false;
+      line = std::string_view(buffer_).substr(from_);
+      from_ = buffer_.size();
+      return true;
+    }
+    buffer_.erase(0, from_);
+    from_ = 0;
+    searched = buffer_.size();
+    buffer_.resize(searched + Piece);
+    std::error_code error;
+    const std::size_t read = file_->in.Read(buffer_.data() + searched, Piece, error);
+    buffer_.resize(searched + read);
+    if (error) {
+      error_ = error;
+      file_->failed = true;
+      return false;
+    }
+    if (read == 0) atEnd_ = true;
+  }
+}
+
+bool PieceHoldsProduct(std::string_view piece, bool last) { return HoldsTag(piece, "<Product", last); }
+
+struct TEarlierScan::Reader {
+  Reader(TEarlierFragment& result, const TEarlierParts& parts) : reader(result, parts) {}
+  TMarkupScanner scanner;
+  EarlierReader reader;
+};
+
+TEarlierScan::TEarlierScan(TEarlierFragment& result, const TEarlierParts& parts)
+    : result_(result), reader_(std::make_unique<Reader>(result, parts)) {
+  result_.Exists = true;
+}
+
+TEarlierScan::~TEarlierScan() = default;
+
+bool TEarlierScan::FragmentEnded() const { return reader_->reader.FragmentEnded(); }
+
+void TEarlierScan::Line(std::string_view bytes) {
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) decoded_ = DecodeFragment(bytes);
+  reader_->scanner.Scan(ascii ? bytes : std::string_view(decoded_), reader_->reader);
+}
+
+namespace {
+
+TEarlierFragment ReadEarlier(const std::string& path, const TEarlierParts& parts, bool bytes) {
+  TEarlierFragment result;
+  TLineReader file(path);
+  result.Exists = file.Exists();
+  if (!file.Exists()) return result;
+  if (!file.Regular()) {  // nothing to read (a pipe would never end)
+    result.Unreadable = file.Kind() == platform::PathKind::kFolder
+                            ? "it is a folder"
+                            : "it is no regular file but a FIFO, a device or a socket";
     return result;
   }
-  result.Exists = false;
-  std::string bytes;
-  if (const std::error_code error = platform::ReadWholeFile(path, bytes)) {
-    result.Unreadable = "reading it failed: " + error.message();
-    return result;
+  TFragmentLook look;
+  bool ended = false;
+  {
+    TEarlierScan scan(result, parts);
+    std::string_view line;
+    while (file.Next(line)) {
+      if (!result.HoldsProduct) result.HoldsProduct = PieceHoldsProduct(line, line.back() != '\n');
+      look.Add(line);
+      scan.Line(line);
+      if (bytes) result.Bytes.append(line);
+    }
+    ended = scan.FragmentEnded();
   }
-  return ParseEarlierFragment(std::move(bytes), forCheck);
+  if (!file.Readable()) {
+    TEarlierFragment failed;
+    failed.Unreadable = "reading it failed: " + file.Error().message();
+    return failed;
+  }
+  // Bytes that cannot be a fragment count as not scanned.
+  result.Unreadable = look.Text();
+  if (!result.Unreadable.empty()) result.IsFragment = false;
+  if (result.Unreadable.empty() && !result.IsFragment) result.Unreadable = "it holds no <Fragment> element";
+  if (result.Unreadable.empty() && !ended) result.Unreadable = "it ends inside its <Fragment> element (cut short)";
+  if (!result.IsFragment) result.Paths.clear();
+  if (!result.Unreadable.empty()) {  // its components are not known: all get new GUIDs
+    result.Guids.clear();
+    result.Components.clear();
+    result.ByKey.clear();
+  }
+  return result;
+}
+
+}  // namespace
+
+TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck) {
+  return ReadEarlier(path, {true, forCheck, forCheck}, forCheck);
+}
+
+TEarlierFragment ReadEarlierGuids(const std::string& path, bool withNames) {
+  return ReadEarlier(path, {true, withNames, false}, false);
 }
 
 TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
@@ -334,7 +468,7 @@ TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck) {
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   const std::string decoded = ascii ? std::string() : DecodeFragment(bytes);
   TMarkupScanner scanner;
-  EarlierReader reader(result, forCheck);
+  EarlierReader reader(result, {true, forCheck, forCheck});
   result.Unreadable = NotFragmentText(bytes);
   if (result.Unreadable.empty()) scanner.Scan(ascii ? std::string_view(bytes) : std::string_view(decoded), reader);
   if (result.Unreadable.empty() && !result.IsFragment) result.Unreadable = "it holds no <Fragment> element";
@@ -586,15 +720,14 @@ void TFragmentStream::EndComponent(std::size_t end) {
   if (choices_.KeepGuids && placeholder_) {
     bool kept = false;
     if (holdWhole_) {
-      const std::string key = ComponentKey(componentDirectory_, componentFolded_,
-                                           keyPath_.empty() && !componentFolded_.empty() ? componentFolded_.front()
-                                                                                         : keyPath_);
+      const std::string key =
+          ComponentKey(componentDirectory_, componentFolded_,
+                       keyPath_.empty() && !componentFolded_.empty() ? componentFolded_.front() : keyPath_);
       const auto it = earlier_->ByKey.find(key);
       if (it != earlier_->ByKey.end()) {
         const std::string& guid = earlier_->Guids.at(key);
         // A GUID that a component before kept goes to none after it.
-        const bool claimed =
-            claimed_.count(guid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(guid));
+        const bool claimed = claimed_.count(guid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(guid));
         if (!guid.empty() && !claimed && matched_.insert(it->second).second) {
           std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
           line.replace(guidAt_, PlaceholderValueLength, guid);

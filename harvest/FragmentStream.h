@@ -15,13 +15,17 @@
 // file system that tells them apart) are told apart by their order.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "harvest/Markup.h"
+#include "platform/Files.h"
 
 // One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
 using TLineRewrite = std::function<std::string(std::string_view)>;
@@ -55,21 +59,22 @@ struct TInstallPath {
 
 // A component of an earlier fragment.
 struct TEarlierComponent {
-  std::string Directory;           // the folded install path of its directory (TTree::DirectoryKey)
-  std::string DirectoryShown;      // as the fragment names it, without a last "\"
-  std::vector<std::string> Names;  // its file names as written (for a check)
-  std::vector<std::string> Folded; // the same folded, in their order
+  std::string Directory;            // the folded install path of its directory (TTree::DirectoryKey)
+  std::string DirectoryShown;       // as the fragment names it, without a last "\"
+  std::vector<std::string> Names;   // its file names as written (for a check)
+  std::vector<std::string> Folded;  // the same folded, in their order
 };
 
 // What stands in a folder's fragment file before the harvest replaces it.
 struct TEarlierFragment {
-  bool Exists = false;                                 // a file stands there
-  bool IsFragment = false;                             // it holds a <Fragment>; otherwise nothing below is filled in
+  bool Exists = false;        // a file stands there
+  bool HoldsProduct = false;  // its bytes hold a <Product> start tag (a project's main source)
+  bool IsFragment = false;    // it holds a <Fragment>; otherwise nothing below is filled in
   // Why a file that stands there cannot be read as a fragment ("it is UTF-16 text", "it
   // ends inside its <Fragment> element", ...); "" when it can, or when nothing stands
   // there. Its components are then none: every component gets a new GUID.
   std::string Unreadable;
-  std::string Bytes;                                   // its contents (for a check)
+  std::string Bytes;  // its contents (for a check)
   // component key (ComponentKey): its GUID in the registry form (braces, upper case), "" when it has none
   std::unordered_map<std::string, std::string> Guids;
   std::vector<TEarlierComponent> Components;           // in their order
@@ -89,11 +94,71 @@ struct TComponentChange {
   std::vector<std::string> Added, Removed;
 };
 
-// Reads the fragment file at path; a missing file gives Exists false, one that cannot be
-// read as a fragment its Unreadable reason. The bytes and paths are kept only forCheck.
+// Reads the fragment file at path in one pass, a piece at a time; a missing file gives
+// Exists false, one that cannot be read as a fragment its Unreadable reason. The bytes and
+// paths are kept only forCheck.
 TEarlierFragment ReadEarlierFragment(const std::string& path, bool forCheck);
 // The same for the bytes of a fragment file that exists.
 TEarlierFragment ParseEarlierFragment(std::string bytes, bool forCheck);
+// The same pass for the GUIDs alone (and whether it holds a <Product>): no bytes, no paths;
+// the components' file names as written only withNames (a check reports them).
+TEarlierFragment ReadEarlierGuids(const std::string& path, bool withNames);
+
+// What a reading of an earlier fragment fills in.
+struct TEarlierParts {
+  bool Components = true;  // its components, their keys and GUIDs
+  bool Names = false;      // their file names as written
+  bool Paths = false;      // the files and folders it installs
+};
+
+// A file read a line at a time through a buffer of a fixed size, so that what it holds is
+// bounded by its longest line. Only a regular file is read (a pipe would never end).
+class TLineReader {
+ public:
+  explicit TLineReader(const std::string& path);
+  ~TLineReader();
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+
+  bool Exists() const { return exists_; }            // something stands at the path
+  bool Regular() const { return file_ != nullptr; }  // a regular file stands there
+  platform::PathKind Kind() const { return kind_; }
+  std::error_code Error() const { return error_; }  // why it does not open or read
+  bool Readable() const;                            // a regular file that opened and reads without error so far
+  // The next line with its "\n" (the last one may lack it), valid until the next call;
+  // false at the end of the file or at a read error.
+  bool Next(std::string_view& line);
+
+ private:
+  struct File;
+  std::unique_ptr<File> file_;
+  platform::PathKind kind_ = platform::PathKind::kNone;
+  std::error_code error_;
+  bool exists_ = false;
+  std::string buffer_;
+  std::size_t from_ = 0;  // where the lines not yet handed out begin in buffer_
+  bool atEnd_ = false;
+};
+
+// True when a piece of a file's bytes holds a <Product> start tag; last: the piece ends the file.
+bool PieceHoldsProduct(std::string_view piece, bool last);
+
+// An earlier fragment read as its lines come (each with its line end, as the file holds
+// them): fills in result as ReadEarlierFragment does, with the parts asked for.
+class TEarlierScan {
+ public:
+  TEarlierScan(TEarlierFragment& result, const TEarlierParts& parts);
+  ~TEarlierScan();
+  void Line(std::string_view bytes);
+  // A </Fragment> was read: the file was not cut short inside its fragment.
+  bool FragmentEnded() const;
+
+ private:
+  struct Reader;
+  TEarlierFragment& result_;
+  std::unique_ptr<Reader> reader_;
+  std::string decoded_;
+};
 
 // What the stream does beyond the rewriting.
 struct TStreamChoices {
@@ -136,6 +201,8 @@ class TFragmentStream {
   bool WroteComponentGroup() const { return groupWritten_; }
   // The files and folders the fragment installs (with CollectPaths).
   const std::vector<TInstallPath>& Paths() const { return paths_; }
+  // Those noted since the last call, handed over and no longer held.
+  std::vector<TInstallPath> TakePaths() { return std::exchange(paths_, {}); }
 
   // True when the stream follows the element tree, doing more than rewrite each line (some
   // choice is on).

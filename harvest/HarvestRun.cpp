@@ -56,6 +56,19 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
 std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, const std::string& projectFileText,
                                                      const std::string& prefix, const std::string& commandTemplate,
                                                      std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite) {
+  return PrepareFolder(folder, projectFileText, prefix, commandTemplate, std::move(sink), std::move(rewrite), false);
+}
+
+std::unique_ptr<THarvestFolder> THarvestRun::PrepareToOpen(const std::string& folder,
+                                                           const std::string& projectFileText,
+                                                           const std::string& prefix,
+                                                           const std::string& commandTemplate) {
+  return PrepareFolder(folder, projectFileText, prefix, commandTemplate, nullptr, {}, true);
+}
+
+std::unique_ptr<THarvestFolder> THarvestRun::PrepareFolder(
+    const std::string& folder, const std::string& projectFileText, const std::string& prefix,
+    const std::string& commandTemplate, std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite, bool openInFolder) {
   TFolderPlan plan = PlanFolder(folder, projectFileText, prefix, commandTemplate, options_.WholeNames);
   projectFolder_ = ProjectFolder(projectFileText);
   if (Trimmed(plan.Command).empty()) throw EEmptyCommand();
@@ -65,13 +78,11 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
   plan.DirectoryRef = options_.DirectoryRef;
   plan.SourceVariable = options_.SourceVariable;
   plan.SourceFolder = options_.SourceFolder;
-  RefuseProtectedFragment(folder, plan.FragmentPath, projectFileText, includeUi_);
+  RefuseProtectedFragment(folder, plan.FragmentPath, projectFileText, includeUi_, !openInFolder);
   const bool checking = goal_ == TGoal::kCheck;
   if (!checking) RefuseReadOnlyFragment(plan.FragmentPath);  // a check replaces nothing
   claims_.Claim(plan.FragmentPath, folder, IdPrefix(plan.IdName), options_.WholeNames);
 
-  TEarlierFragment earlier;
-  if (options_.KeepGuids || checking) earlier = ReadEarlierFragment(plan.FragmentPath, checking);
   TStreamChoices choices;
   choices.KeepGuids = options_.KeepGuids;
   choices.Exclusions = &exclusions_;
@@ -89,8 +100,13 @@ std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, 
       sink = std::make_unique<TStagedSink>(plan.FragmentPath);
   }
   std::vector<std::string>* refs = rewrite ? &componentRefs_ : nullptr;
-  return std::unique_ptr<THarvestFolder>(new THarvestFolder(
-      std::move(plan), std::move(earlier), choices, options_.KeepGuids, std::move(sink), std::move(rewrite), refs));
+  const std::string fragmentPath = plan.FragmentPath;
+  std::unique_ptr<THarvestFolder> prepared(
+      new THarvestFolder(std::move(plan), choices, options_.KeepGuids, std::move(sink), std::move(rewrite), refs));
+  // The folder reads the file in place itself, or it is read now (the <Product> check is done).
+  if (!openInFolder)
+    prepared->Begin(options_.KeepGuids ? ReadEarlierGuids(fragmentPath, checking) : TEarlierFragment{});
+  return prepared;
 }
 
 bool THarvestRun::Complete(THarvestFolder& folder) {

@@ -83,16 +83,23 @@ class THarvestRun {
   void Start(bool includeUi, const THarvestOptions& options = {});
 
   // Plans the folder with the inputs as they stand now, checks and claims its fragment
-  // file and ids, and reads the fragment file in place when the GUIDs are kept or checked.
-  // Throws EFragmentClash, EProtectedFile, EEmptyCommand, ESourceFolder (a source variable
-  // for a folder outside the source folder), or EFragmentWrite for a fragment path that is
-  // a folder or a link, before anything runs. sink: where the fragment lines go (none:
+  // file and ids, and reads the fragment file in place when the GUIDs are kept (a check's
+  // sink reads it alongside the lines). Throws EFragmentClash, EProtectedFile,
+  // EEmptyCommand, ESourceFolder (a source variable for a folder outside the source
+  // folder), or EFragmentWrite for a fragment path that is a folder or a link, before
+  // anything runs. sink: where the fragment lines go (none:
   // staged, or for a check compared); rewrite: the front end's own rewriting of a line,
   // which records the ComponentRef lines in the run's componentRefs (none:
   // RewriteTallowLine for the folder).
   std::unique_ptr<THarvestFolder> Prepare(const std::string& folder, const std::string& projectFileText,
                                           const std::string& prefix, const std::string& commandTemplate,
                                           std::unique_ptr<TFragmentSink> sink = nullptr, TLineRewrite rewrite = {});
+  // Prepare for a folder harvested on a thread of its own, with the run's own sink and
+  // rewriting: the fragment file in place is not read here but by the folder itself, in
+  // parallel with the others (THarvestFolder::Open), so EProtectedFile for a fragment file
+  // holding a <Product> comes from Open, or for a check from End.
+  std::unique_ptr<THarvestFolder> PrepareToOpen(const std::string& folder, const std::string& projectFileText,
+                                                const std::string& prefix, const std::string& commandTemplate);
   // Takes a folder back once its harvest has ended, in the order prepared: a successful
   // folder's fragment (staged, or its check) and its counts go to the run's, its file to the
   // commands (true); a failed folder is recorded (false).
@@ -128,14 +135,19 @@ class THarvestRun {
   const std::vector<TUnreadableEarlier>& UnreadableEarlier() const { return unreadable_; }
 
   // The summary: a comment listing the links SkipsLinkUp left out, one listing the failed
-  // folders with their output, when there are any, then SummaryLines, with one ComponentGroupRef per fragment in place of the
-  // ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids), naming the earlier fragments not read.
+  // folders with their output, when there are any, then SummaryLines, with one ComponentGroupRef per fragment in place
+  // of the ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids), naming the earlier
+  // fragments not read.
   std::vector<std::string> Summary(std::string_view projectFileText) const;
 
  private:
   // A folder harvested beside others kept GUIDs that a folder before it kept too: they get
   // new ones in its staged fragment (in its check: they would change).
   void GiveNewGuids(TFolderResult& result, const std::string& fragmentPath, const std::vector<std::string>& taken);
+  std::unique_ptr<THarvestFolder> PrepareFolder(const std::string& folder, const std::string& projectFileText,
+                                                const std::string& prefix, const std::string& commandTemplate,
+                                                std::unique_ptr<TFragmentSink> sink, TLineRewrite rewrite,
+                                                bool openInFolder);
 
   std::vector<std::string>& componentRefs_;
   TGoal goal_;

@@ -115,6 +115,9 @@ class TParallelRun::Job {
         job.runner_ = nullptr;
       }
     } unpublish{*this};
+    // What the folder needs from its fragment file in place is read while its harvester
+    // starts; the lines wait in the queue meanwhile.
+    folder_->Open();
     queue.RunUntil([&] { return finished; });
     if (!startError.empty()) throw EHarvesterNotStarted(startError);
     folder_->End(status, guids);
@@ -196,7 +199,7 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
       if (IsExistingFolder(folder) && !run_.SkipsLinkUp(folder)) {
         try {
           running_.push_back(std::make_unique<Job>(
-              run_.Prepare(folder, options_.ProjectFile, options_.Prefix, options_.CommandTemplate), *this));
+              run_.PrepareToOpen(folder, options_.ProjectFile, options_.Prefix, options_.CommandTemplate), *this));
           latest = running_.back().get();
           Report(latest);
         } catch (...) {

@@ -401,6 +401,10 @@ TEST_F(BatchFailures, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
       {{"--folder", "Src/Foo", "--folder", "Src/Product", "--prefix="}, projectFile},
       {{"--folder", "Src/Foo", "--folder", "Src/UI", "--prefix=", "--include-ui"}, project + "/UI.wxs"},
       {{"--folder", "Src/Main", "--prefix", "p_"}, project + "/p_Main.wxs"},
+      {{"--folder", "Src/Main", "--prefix", "p_", "--keep-guids"}, project + "/p_Main.wxs"},
+      {{"--folder", "Src/Main", "--prefix", "p_", "--check"}, project + "/p_Main.wxs"},
+      {{"--folder", "Src/Foo", "--folder", "Src/Main", "--prefix", "p_", "--check", "--keep-guids"},
+       project + "/p_Main.wxs"},
   };
   for (const Case& c : cases) {
     const auto before = ProjectFiles();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "harvest/Fragment.h"
@@ -18,6 +20,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::Lines;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -548,6 +551,85 @@ TEST(FragmentCheck, TellsWhatWouldChange) {
   for (std::string& line : renamed) line = ReplaceAll(line, "Foo_file", "Foo_f");
   EXPECT_EQ(CheckFragment(earlier, EncodeFragment(renamed), firstPaths, false).Outcome,
             TFragmentCheck::TOutcome::kOther);
+}
+
+// The check made as the lines come, against the file in place read alongside, tells what
+// the check of the whole bytes tells: the cases above, the file longer or shorter than the
+// new fragment, paths in another order, a file that is no fragment, none at all.
+TEST(FragmentCheck, StreamedAgreesWithTheWholeCompare) {
+  TempFolder folder;
+  const std::string path = folder / "fragment_Foo.wxs";
+  TStreamChoices collect;
+  collect.CollectPaths = true;
+  // A harvest's fragment lines (the declaration first) and the paths its stream noted.
+  struct Harvest {
+    std::vector<std::string> lines;
+    std::vector<TInstallPath> paths;
+  };
+  const auto harvest = [&](const std::vector<std::pair<std::string, std::vector<std::string>>>& tree, int guids) {
+    StreamRun run;
+    run.guids.next = guids;
+    TFragmentStream* stream = nullptr;
+    run.Run(TallowLines(tree), collect, nullptr, &stream);
+    Harvest result{{std::string(FragmentDeclaration)}, stream->Paths()};
+    result.lines.insert(result.lines.end(), run.out.begin(), run.out.end());
+    return result;
+  };
+  const Harvest base = harvest({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}, 0);
+  const Harvest regrown = harvest({{"Foo", {"a.txt"}}, {"Foo/sub", {"b.txt"}}}, 50);
+  const Harvest more = harvest({{"Foo", {"a.txt", "n.txt"}}, {"Foo/sub", {"b.txt"}}, {"Foo/zz", {"z.txt"}}}, 0);
+  const Harvest less = harvest({{"Foo", {"a.txt"}}}, 0);
+  const Harvest moved = harvest({{"Foo/sub", {"b.txt"}}, {"Foo/x", {"a.txt"}}, {"Foo", {"a.txt"}}}, 0);
+  std::vector<std::string> renamed = base.lines;
+  for (std::string& line : renamed) line = ReplaceAll(line, "Foo_file", "Foo_f");
+  const std::string module = "<Wix><Module><Directory Name=\"Foo\"><File Name=\"a.txt\" /></Directory></Module></Wix>";
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> earlier;  // the file's bytes; none: no file
+    Harvest now;
+  };
+  const std::vector<Case> cases = {
+      {"same", EncodeFragment(base.lines), base},
+      {"new GUIDs", EncodeFragment(base.lines), regrown},
+      {"files added", EncodeFragment(base.lines), more},
+      {"files removed", EncodeFragment(more.lines), base},
+      {"shorter", EncodeFragment(base.lines), less},
+      {"other order", EncodeFragment(base.lines), moved},
+      {"other ids", EncodeFragment(base.lines), {renamed, base.paths}},
+      {"no fragment", module, base},
+      {"empty file", "", base},
+      {"no file", std::nullopt, base},
+  };
+  std::set<TFragmentCheck::TOutcome> outcomes;  // the cases reach every outcome
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.earlier) WriteFile(path, *c.earlier);
+    for (const bool exact : {false, true}) {
+      const TFragmentCheck whole =
+          CheckFragment(ReadEarlierFragment(path, true), EncodeFragment(c.now.lines), c.now.paths, exact);
+      TStreamedCheck streamed(path);
+      for (const std::string& line : c.now.lines) streamed.Line(EncodeFragment({line}));
+      streamed.Paths(c.now.paths);
+      const TFragmentCheck check = streamed.Finish(exact);
+      EXPECT_EQ(check.Outcome, whole.Outcome) << c.what << (exact ? ", exact" : "");
+      outcomes.insert(whole.Outcome);
+      EXPECT_EQ(check.Added, whole.Added) << c.what;
+      EXPECT_EQ(check.Removed, whole.Removed) << c.what;
+      EXPECT_EQ(check.GuidChanges, whole.GuidChanges) << c.what;
+      EXPECT_FALSE(streamed.HoldsProduct()) << c.what;
+    }
+  }
+  EXPECT_EQ(outcomes.size(), 5u);
+  // A <Product> anywhere in the file in place, even at its very end.
+  for (const std::string text : {"<Wix>\r\n<Product Id=\"*\">\r\n</Wix>\r\n", "<Wix/>\r\n<Product"}) {
+    WriteFile(path, text);
+    TStreamedCheck streamed(path);
+    streamed.Line(EncodeFragment({std::string(FragmentDeclaration)}));
+    streamed.Finish(false);
+    EXPECT_TRUE(streamed.HoldsProduct()) << text;
+    EXPECT_TRUE(ReadEarlierFragment(path, false).HoldsProduct) << text;
+  }
 }
 
 }  // namespace
