@@ -2,6 +2,7 @@
 // menu as a user chooses them, over real trees harvested by the tallow stand-in, and the
 // installers wixl builds from the result. Each harvested folder costs the run's settle
 // and pause, about two seconds.
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -132,8 +133,8 @@ TEST_F(HarvestOptionsTest, WriteComponentGroupsGivesOneGroupReferencePerFragment
   EXPECT_EQ(Build(groups), Tree());
 }
 
-// File > Source Variable... as a user answers its box: every Source of both fragments is
-// written from the variable, the candle line defines it as the source folder, and wixl
+// File > Source Variable... as a user answers its box, over a tree with blanks, "&" and
+// names beyond ASCII: every Source of both fragments is written from the variable, the candle line defines it as the source folder, and wixl
 // builds the fragments with -D into an installer of exactly the tree.
 TEST_F(HarvestOptionsTest, SourceVariableWritesTheSourcesFromIt) {
   SetInputHook([](const TInputInfo& info) {
@@ -142,6 +143,8 @@ TEST_F(HarvestOptionsTest, SourceVariableWritesTheSourcesFromIt) {
   struct HookEnds {
     ~HookEnds() { SetInputHook(nullptr); }
   } hookEnds;
+  fs::create_directories(project + "/Src/Foo/R&D/\u00dcn\u00efc\u00f8d\u00e9");
+  WriteFile(project + "/Src/Foo/R&D/\u00dcn\u00efc\u00f8d\u00e9/na\u00efve \u00fc.bin", std::string("\0\x01\xff\r\n", 5));
   StartOnProject();
   ChooseMenu({"&File", "Source &Variable..."});
   ASSERT_NO_FATAL_FAILURE(Harvest());
@@ -156,6 +159,14 @@ TEST_F(HarvestOptionsTest, SourceVariableWritesTheSourcesFromIt) {
             std::vector<std::string>{"candle.exe -dSourceDir=" + project + "/Src fragment_Foo.wxs fragment_Bar.wxs  "
                                      "Product.wxs"});
   EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef "), {"SourceDir=Src"}), Tree());
+  // For the install under wine (tests/windows/msi_install.sh): the project with its tree and
+  // the summary, kept where it asks.
+  if (const char* keep = std::getenv("QUARNEL_KEEP_WINDOW_HARVEST")) {
+    fs::copy(project, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string summary;
+    for (const std::string& line : window->MemoTallow->Lines().ToVector()) summary += line + "\n";
+    WriteFile(std::string(keep) + "/summary.txt", summary);
+  }
 }
 
 }  // namespace
