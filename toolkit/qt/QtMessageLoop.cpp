@@ -32,24 +32,35 @@ std::map<int, QTimer*>& Timers() {
   static std::map<int, QTimer*> timers;
   return timers;
 }
+int ticking = 0;  // the timer whose tick runs now
 }  // namespace
 
 int StartTimer(int milliseconds, std::function<void()> tick) {
   static int last = 0;
+  const int id = ++last;
   auto* timer = new QTimer();
-  QObject::connect(timer, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
+  QObject::connect(timer, &QTimer::timeout, [id, tick = std::move(tick)] {
+    const int outer = ticking;
+    ticking = id;
+    tick();
+    ticking = outer;
+  });
   timer->start(milliseconds);
-  Timers()[++last] = timer;
-  return last;
+  Timers()[id] = timer;
+  return id;
 }
 
 void StopTimer(int id) {
   auto it = Timers().find(id);
   if (it == Timers().end()) return;
-  it->second->stop();
-  // Later: the timer may be stopped by its own tick.
-  it->second->deleteLater();
+  QTimer* timer = it->second;
   Timers().erase(it);
+  timer->stop();
+  // A timer stopped by its own tick goes once the tick has returned.
+  if (id == ticking)
+    timer->deleteLater();
+  else
+    delete timer;
 }
 
 }  // namespace tk::backend
