@@ -33,7 +33,10 @@ TProjectHold::TProjectHold(std::string_view projectFileText, bool writes) : fold
     throw EFragmentWrite("Cannot hold the project folder \"" + folder_ + "\": " + e.code().message());
   }
   if (!lock_) throw EHarvestRunning(folder_);
-  if (!writes) return;
+  if (!writes) {
+    pending_ = platform::HasCommitRecord(folder_);
+    return;
+  }
   try {
     completed_ = platform::CompleteCommit(folder_).value_or(0);
   } catch (const std::system_error& e) {
@@ -45,6 +48,9 @@ TProjectHold::TProjectHold(std::string_view projectFileText, bool writes) : fold
 }
 
 std::string TProjectHold::CompletionNote() const {
+  if (pending_)
+    return "A harvest was cut off here while its fragments went into place; the next run that writes completes it. "
+           "The check compares the files as they stand.";
   if (completed_ == 0) return {};
   return "Completed the commit of an earlier harvest that was cut off: " + std::to_string(completed_) +
          (completed_ == 1 ? " fragment file" : " fragment files") + " put in place, so the fragments in " + folder_ +

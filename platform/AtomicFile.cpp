@@ -199,13 +199,23 @@ void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
   const std::string recordPath = base + std::string(CommitRecordName);
   WriteFileAtomically(recordPath, record, FileAccess::OwnerOnly, AtLink::Replace);  // synced before any rename
   std::size_t renames = 0;
-  for (StagedFile& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     EndHereForTest(++renames);
-    file.Rename();
+    try {
+      files[i].Rename();
+    } catch (...) {
+      // The set is whole only once every rename is made: the rest stay for the record.
+      for (std::size_t rest = i; rest < files.size(); ++rest) files[rest].Keep();
+      throw;
+    }
   }
   for (const std::string& renamed : folders) SyncFolder(renamed);
   EndHereForTest(++renames);
   atomic::RemoveFile(recordPath);
+}
+
+bool HasCommitRecord(const std::string& folder) {
+  return atomic::IsPlainFile(WithDelimiter(folder) + std::string(CommitRecordName));
 }
 
 std::optional<std::size_t> CompleteCommit(const std::string& folder) {

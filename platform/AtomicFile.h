@@ -67,6 +67,9 @@ class StagedFile {
   std::string Contents() const;
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
+  // Lets go of the temporary file without removing it: a commit record names it, for the
+  // next CompleteCommit to put in place.
+  void Keep() noexcept;
 
   // The target as given, and the file that Commit replaces (the final target of a link).
   const std::string& Target() const { return target_; }
@@ -95,8 +98,12 @@ inline constexpr std::string_view CommitRecordName = ".qcommit";
 // the commit record into folder and syncs it, renames each file over its target, syncs the
 // folders once, then removes the record. A process killed on the way leaves the record,
 // and the next CompleteCommit there finishes the renames. Errors are std::system_error;
-// the files renamed by then stay renamed, and so does the record.
+// when a rename fails, the files renamed by then stay renamed, and the record and the
+// temporary files not yet renamed stay for CompleteCommit.
 void CommitTogether(std::vector<StagedFile>& files, const std::string& folder);
+
+// True when folder holds the record of a commit that was cut off.
+bool HasCommitRecord(const std::string& folder);
 
 // A commit that was cut off in folder: the renames its record names that had not been made
 // are made, the folders synced and the record removed. Returns how many files went into

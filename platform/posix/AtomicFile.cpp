@@ -314,6 +314,13 @@ void StagedFile::Commit() {
   SyncFolder(FolderOf(replaced_));
 }
 
+void StagedFile::Keep() noexcept {
+  if (file_ >= 0) ::close(static_cast<int>(std::exchange(file_, -1)));
+  temporary_.clear();
+  committed_ = true;  // nothing left for the destructor to remove
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+}
+
 void StagedFile::Discard() noexcept {
   if (file_ >= 0) ::close(static_cast<int>(file_));
   file_ = -1;

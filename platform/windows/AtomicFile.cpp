@@ -316,6 +316,13 @@ void StagedFile::Rename() {
   FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
 }
 
+void StagedFile::Keep() noexcept {
+  if (file_ != -1) ::CloseHandle(FileOf(std::exchange(file_, -1)));
+  temporary_.clear();
+  committed_ = true;  // nothing left for the destructor to remove
+  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+}
+
 void StagedFile::Discard() noexcept {
   if (file_ != -1) ::CloseHandle(FileOf(file_));
   file_ = -1;

@@ -93,6 +93,13 @@ TEST_F(CommitSafety, KillAtEachRenameIsCompletedByTheNextRun) {
     const std::set<std::string> left = Leftovers(project);
     EXPECT_EQ(left.count(".qcommit"), 1u);
     EXPECT_EQ(left.size(), 1u + 3 - std::min(killAt - 1, 3));  // the record and the files not yet renamed
+    // A check leaves the record where it is, and says so.
+    const ProgramResult check = Quarnel({"--folder", "Src/Missing", "--check"});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.err.find("quarnel: A harvest was cut off here while its fragments went into place"),
+              std::string::npos)
+        << check.err;
+    EXPECT_EQ(Leftovers(project), left);
     // A run that harvests nothing: what it finds is the completed commit alone.
     const ProgramResult next = Quarnel({"--folder", "Src/Missing"});
     ASSERT_EQ(next.exitCode, 0) << next.err;
