@@ -238,4 +238,22 @@ TEST_F(WindowsNames, FirstErrorOfTheProcessNamesItsReason) {
   EXPECT_EQ(result.err.find("Success"), std::string::npos);
 }
 
+// Both programs carry the application manifest that lets Windows give them long paths.
+TEST(WindowsPrograms, CarryTheManifestThatTakesLongPaths) {
+  for (const std::string program : {"quarnel.exe", "tallow.exe"}) {
+    const HMODULE module = ::LoadLibraryExW(platform::windows::Wide(OwnFolder() + "\\" + program).c_str(), nullptr,
+                                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << program;
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr) << program << " has no application manifest";
+    const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(module, found))),
+                               ::SizeofResource(module, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos)
+        << manifest;
+    ::FreeLibrary(module);
+  }
+}
+
 }  // namespace
