@@ -198,7 +198,11 @@ class RtfReader {
 
   void EndParagraph(bool withSpace = true) {
     skip_ = 0;
-    paragraphs_.push_back((indent_ || (text_.empty() && state_.leftIndent > 0) ? "  " : "") + text_);
+    const bool indented = indent_ || (text_.empty() && state_.leftIndent > 0);
+    // A paragraph back at the margin after indented ones (a list) stands apart from them.
+    if (!indented && lastIndented_ && !paragraphs_.empty() && !paragraphs_.back().empty()) paragraphs_.emplace_back();
+    paragraphs_.push_back((indented ? "  " : "") + text_);
+    lastIndented_ = indented;
     if (withSpace && state_.spaceAfter >= 100) paragraphs_.emplace_back();
     text_.clear();
     indent_ = false;
@@ -219,7 +223,8 @@ class RtfReader {
   int skip_ = 0;
   char32_t highSurrogate_ = 0;  // the first half of a pair, waiting for the second
   std::string text_;
-  bool indent_ = false;  // the paragraph began inside an indent
+  bool indent_ = false;        // the paragraph began inside an indent
+  bool lastIndented_ = false;  // the paragraph before was indented
   std::vector<std::string> paragraphs_;
 };
 

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\\rtf1 one\r\ntwo\\line three\\par}", {"onetwo", "three"}},
         RtfCase{"space after a paragraph is an empty line; an indent two blanks; \\pard resets both",
                 "{\\rtf1\\pard\\sa120 Head\\par\\pard\\li240 item\\par\\pard plain\\par}",
-                {"Head", "", "  item", "plain"}},
+                {"Head", "", "  item", "", "plain"}},
         RtfCase{"text after the last \\par, and a document cut short",
                 "{\\rtf1 first\\par last {\\b cut", {"first", "last cut"}},
         RtfCase{"a stray closing brace and a lone backslash at the end", "}a\\par}}\\", {"a"}},
