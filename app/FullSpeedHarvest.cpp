@@ -15,11 +15,18 @@ TParallelRun::Events ProgressInto(std::mutex& mutex, TParallelProgress& progress
   return events;  // no Post: stored on the run's thread, read by the main thread's timer
 }
 
+TParallelProgress NoneTaken(std::size_t count) {
+  TParallelProgress progress;
+  progress.Count = count;
+  return progress;
+}
+
 }  // namespace
 
 TFullSpeedHarvest::TFullSpeedHarvest(TParallelRunOptions options, std::vector<std::string> folders,
                                      std::function<void()> ended)
     : run_(std::move(options), ProgressInto(mutex_, progress_)),
+      progress_(NoneTaken(folders.size())),
       thread_([this, folders = std::move(folders), ended = std::move(ended), alive = std::weak_ptr<char>(alive_)] {
         try {
           run_.Run(folders);

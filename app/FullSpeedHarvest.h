@@ -24,7 +24,7 @@ class TFullSpeedHarvest {
 
   // From the main thread: ends the run as soon as it can.
   void Stop();
-  // Where the run stands now.
+  // Where the run stands now (before its first report: none taken of the folders).
   TParallelProgress Progress() const;
 
   // Once ended (on the main thread, from ended): waits for the run's thread, then rethrows

@@ -12,6 +12,7 @@
 #include "harvest/Fragment.h"
 #include "harvest/GuidEx.h"
 #include "harvest/ProjectHold.h"
+#include "harvest/SourceFolders.h"
 #include "harvest/TallowLine.h"
 #include "harvest/Xml.h"
 #include "platform/CurrentFolder.h"
@@ -44,7 +45,9 @@ constexpr StoredField kStoredFields[] = {
 };
 constexpr const char* CheckBoxSetting = "UICheckBox";
 constexpr const char* WholeNamesSetting = "WholeFolderNames";
-constexpr const char* WholeNamesHint = " Use Whole Folder Names in the File menu gives each its own file.";
+// How the window's texts name the switch of whole folder names and the harvester command.
+constexpr const char* WholeNamesSwitch = "Use Whole Folder Names in the File menu";
+constexpr const char* CommandField = "the tallow command";
 
 // The window's sink: each fragment line into MemoTallow, and the memo saved as the
 // fragment file once the folder's harvest has succeeded.
@@ -173,7 +176,7 @@ void OpenReadMe(const std::string& path, std::function<void()> showGuide) {
 std::string CompletionText(std::size_t componentCount, bool keptGuids, const std::vector<THarvestFailure>& failures,
                            std::size_t folderCount) {
   std::string text;
-  for (const std::string& line : FailureMessageLines(failures, folderCount)) text += line + "\r\n";
+  for (const std::string& line : FailureMessageLines(failures, folderCount, CommandField)) text += line + "\r\n";
   if (!text.empty()) text += "\r\n";
   return text + CompletionMessage(componentCount, keptGuids);
 }
@@ -545,11 +548,8 @@ void TQuarnelForm::ButtonLoadBasePathsToFragmentClick(TObject*) {
   StatusBar1->SetSimpleText("");
   platform::SetCurrentFolder(ProjectWorkingFolder(EditWXSPathFile->Text()));
   ResetTallowCommand();
-  ListSubfolders(EditRipBasePath->Text());
-  ResetFolderList();
   DirPath->Lines().Clear();
-  const int count = FolderListCount();
-  for (int i = 0; i < count; ++i) DirPath->Lines().Add(NextFolderListItem());
+  for (const std::string& folder : SourceSubfolders(EditRipBasePath->Text())) DirPath->Lines().Add(folder);
   DirPath->SetSelStart(0);  // the list shows its first folder, not the last one added
 }
 
@@ -603,8 +603,8 @@ void TQuarnelForm::StartFullSpeedHarvest() {
   fullSpeedOptions_ = options;
   folderCount_ = static_cast<int>(folders.size());
   MemoTallow->Lines().Clear();  // the summary comes at the end
-  StatusBar1->SetSimpleText(SideBySideStatus(0, 0, folders.size(), 0, std::chrono::milliseconds(0)));
   fullSpeed_ = std::make_unique<TFullSpeedHarvest>(std::move(options), folders, [this] { FullSpeedEnded(); });
+  StatusBar1->SetSimpleText(SideBySideStatus(fullSpeed_->Progress(), std::chrono::milliseconds(0)));
   fullSpeedHold_ = std::move(hold);
   harvesting_ = true;
   StopHarvest1->SetEnabled(true);
@@ -636,8 +636,7 @@ void TQuarnelForm::FullSpeedEnded() {
     throw std::runtime_error(e.Message());
   } catch (const EFragmentClash& e) {
     StatusBar1->SetSimpleText(ErrorUnwrittenStatus(elapsed()));
-    if (!e.WholeNamesSeparate()) throw;
-    throw EFragmentClash(e.what() + std::string(WholeNamesHint));
+    throw EFragmentClash(ClashText(e, WholeNamesSwitch));
   } catch (...) {
     StatusBar1->SetSimpleText(ErrorUnwrittenStatus(elapsed()));
     throw;
@@ -749,8 +748,7 @@ bool TQuarnelForm::HarvestFolder(int number, const std::string& folder, THarvest
                           std::make_unique<TMemoSink>(*MemoTallow),
                           [this](std::string_view line) { return ProcessLine(std::string(line)); });
   } catch (const EFragmentClash& e) {
-    if (!e.WholeNamesSeparate()) throw;
-    throw EFragmentClash(e.what() + std::string(WholeNamesHint));
+    throw EFragmentClash(ClashText(e, WholeNamesSwitch));
   }
   DosCommand1->CommandLine = harvest->Command();
   FragmentBaseName = harvest->Plan().IdName;
@@ -820,10 +818,9 @@ void TQuarnelForm::DosCommand1Terminated(TObject*) { TallowFinished = true; }
 void TQuarnelForm::DosCommand1CreateProcessError(TObject*, const std::string& message) { startError_ = message; }
 
 void TQuarnelForm::ProgressTimerTimer(TObject*) {
-  if (fullSpeed_) {  // a missing folder passed over counts as done
-    const TParallelProgress now = fullSpeed_->Progress();
+  if (fullSpeed_) {
     StatusBar1->SetSimpleText(SideBySideStatus(
-        now.Taken - now.UnderWay, now.UnderWay, static_cast<std::size_t>(folderCount_), now.Lines,
+        fullSpeed_->Progress(),
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_)));
     return;
   }

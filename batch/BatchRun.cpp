@@ -11,14 +11,13 @@
 #include "harvest/HarvestRun.h"
 #include "harvest/ParallelRun.h"
 #include "harvest/ProjectHold.h"
+#include "harvest/SourceFolders.h"
 #include "harvest/StatableText.h"
 #include "platform/Console.h"
 #include "platform/CurrentFolder.h"
-#include "platform/FolderSearch.h"
 #include "platform/Interrupt.h"
 #include "platform/Paths.h"
 #include "support/CalcWorkUnit.h"
-#include "support/FileWorkUnit.h"
 
 namespace {
 
@@ -27,26 +26,24 @@ void PrintError(const std::string& text) { platform::WriteStandardText(platform:
 
 constexpr std::chrono::milliseconds QuietPeriod{100};
 
-// "[k/n] name: lines" on standard error, rewritten in place, when it is a terminal.
+// TakenFolderStatus on standard error, rewritten in place, when it is a terminal.
 class ProgressLine {
  public:
   ProgressLine() : terminal_(platform::IsTerminal(platform::StandardStream::Error)) {}
   ~ProgressLine() { Clear(); }
 
-  void Folder(std::size_t index, std::size_t count, const std::string& folder) {
-    index_ = index;
-    count_ = count;
-    folder_ = folder;
-    lines_ = 0;
-    Show();
-  }
-  // The folder shown has printed this many lines: shown at most every 100 ms.
-  void Lines(std::size_t lines) {
-    lines_ = lines;
-    Refresh();
-  }
-  void Refresh() {
-    if (terminal_ && lines_ != linesShown_ && Clock::now() - shownAt_ >= QuietPeriod) Show();
+  // Where the run stands: shown at once when another folder was taken (first with its
+  // lines counted from 0), else at most every 100 ms when the folder's lines changed.
+  void Update(const TParallelProgress& now) {
+    if (now.Taken != shown_.Taken) {
+      shown_ = now;
+      shown_.FolderLines = 0;
+      Show();
+    }
+    if (terminal_ && now.FolderLines != shown_.FolderLines && Clock::now() - shownAt_ >= QuietPeriod) {
+      shown_.FolderLines = now.FolderLines;
+      Show();
+    }
   }
   void Clear() {
     if (showing_) PrintError("\r\033[K");
@@ -57,17 +54,14 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
   void Show() {
     if (!terminal_) return;
-    PrintError("\r\033[K[" + std::to_string(index_) + "/" + std::to_string(count_) + "] " + PrintableText(folder_) +
-               ": " + std::to_string(lines_) + " lines");
+    PrintError("\r\033[K" + TakenFolderStatus(shown_));
     showing_ = true;
     shownAt_ = Clock::now();
-    linesShown_ = lines_;
   }
 
   const bool terminal_;   // standard error is a terminal
   bool showing_ = false;  // a progress line stands on it
-  std::size_t index_ = 0, count_ = 0, lines_ = 0, linesShown_ = 0;
-  std::string folder_;
+  TParallelProgress shown_;
   Clock::time_point shownAt_{};
 };
 
@@ -103,22 +97,10 @@ TBatchOptions WithAbsolutePaths(const TBatchOptions& options) {
 }
 
 // The source folder's first-level subfolders, as "Find Directories" lists them.
-std::vector<std::string> SourceSubfolders(const std::string& source) {
-  if (!IsExistingFolder(source))
-    throw TBatchFailure{exSourceFolder, "the source folder \"" + source + "\" does not exist"};
-  std::string pattern = source;
-  if (!platform::IsPathSplitChar(pattern.back())) pattern += platform::PathDelim;
-  platform::FolderSearch search;
-  platform::FolderEntry entry;
-  if (!search.FindFirst(pattern + "*", entry) && search.LastError())
-    throw TBatchFailure{exSourceFolder,
-                        "cannot read the source folder \"" + source + "\": " + search.LastError().message()};
-  search.Close();
-  ListSubfolders(source);
-  ResetFolderList();
-  std::vector<std::string> folders(static_cast<std::size_t>(FolderListCount()));
-  for (std::string& folder : folders) folder = NextFolderListItem();
-  return folders;
+std::vector<std::string> ListedFolders(const std::string& source) {
+  if (const std::string problem = SourceFolderProblem(source); !problem.empty())
+    throw TBatchFailure{exSourceFolder, problem};
+  return SourceSubfolders(source);
 }
 
 void PrintLines(const std::vector<std::string>& lines) {
@@ -166,8 +148,7 @@ void Harvest(TParallelRun& run, const std::vector<std::string>& folders, const p
         static_cast<TBatchExit>(exInterrupted + signal),
         "stopped by signal " + std::to_string(signal) + "; the harvester was ended and no file was changed."};
   } catch (const EFragmentClash& e) {
-    throw TBatchFailure{exFragmentClash, std::string(e.what()) +
-                                             (e.WholeNamesSeparate() ? " --whole-names gives each its own file." : "")};
+    throw TBatchFailure{exFragmentClash, ClashText(e, "--whole-names")};
   } catch (const EProtectedFile& e) {
     throw TBatchFailure{exFragmentClash, e.what()};
   } catch (const EEmptyCommand& e) {
@@ -176,6 +157,8 @@ void Harvest(TParallelRun& run, const std::vector<std::string>& folders, const p
     throw TBatchFailure{exUsage, e.what()};
   } catch (const EFragmentWrite& e) {
     throw TBatchFailure{exFragmentWrite, e.what()};
+  } catch (const EFolderFailed& e) {
+    throw TBatchFailure{exHarvester, HarvestFailureText(e.Failure(), "--template")};
   } catch (const EHarvestFailed& e) {
     throw TBatchFailure{exHarvester, e.what()};
   }
@@ -199,7 +182,7 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
     throw TBatchFailure{exFragmentWrite, e.what()};
   }
   if (const std::string note = hold->CompletionNote(); !note.empty()) PrintError("quarnel: " + note + "\n");
-  const std::vector<std::string> folders = options.folders.empty() ? SourceSubfolders(options.source) : options.folders;
+  const std::vector<std::string> folders = options.folders.empty() ? ListedFolders(options.source) : options.folders;
   if (!options.harvest.SourceVariable.empty()) {
     try {
       options.harvest.SourceFolder = CommonSourceFolder(folders, options.source);
@@ -209,14 +192,7 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   }
   ProgressLine progress;
   TParallelRun::Events events;
-  std::size_t taken = 0;
-  events.OnProgress = [&](const TParallelProgress& now) {
-    if (now.Taken != taken) {
-      taken = now.Taken;
-      progress.Folder(now.Taken, now.Count, now.Folder);
-    }
-    progress.Lines(now.FolderLines);
-  };
+  events.OnProgress = [&progress](const TParallelProgress& now) { progress.Update(now); };
   TParallelRun run(RunOptions(options), std::move(events));
   // An interrupt stops the run; one that came before the handler was set is noted too.
   interrupts.SetHandler([&run] { run.Stop(); });

@@ -11,6 +11,12 @@
 #include "platform/Files.h"
 #include "platform/Links.h"
 
+std::string ClashText(const EFragmentClash& clash, std::string_view wholeNamesSwitch) {
+  std::string text = clash.what();
+  if (clash.WholeNamesSeparate()) text.append(" ").append(wholeNamesSwitch).append(" gives each its own file.");
+  return text;
+}
+
 bool FileHoldsProduct(const std::string& path) {
   if (!platform::IsRegularFile(path)) return false;  // a FIFO would block the read
   platform::FileReader in;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Two folders of one run would write the same fragment file, or give their ids the same
@@ -19,6 +20,11 @@ class EFragmentClash : public std::runtime_error {
  private:
   bool wholeNamesSeparate_;
 };
+
+// The clash as the user is told it: its text, and where whole folder names would give each
+// folder its own file, "<wholeNamesSwitch> gives each its own file." (the front end's way
+// to turn them on: "--whole-names", "Use Whole Folder Names in the File menu").
+std::string ClashText(const EFragmentClash& clash, std::string_view wholeNamesSwitch);
 
 // The fragment files and id prefixes claimed so far in one run.
 class TFragmentClaims {

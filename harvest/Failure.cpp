@@ -11,6 +11,15 @@ namespace {
 
 using platform::PathDelim;
 
+// How many lines of a failed harvester's output the message of a folder that stopped the
+// run shows.
+constexpr std::size_t FailureLinesShown = 5;
+
+// "double quotes around "[each_above_path]" in <commandField>."
+std::string QuotingHint(std::string_view commandField) {
+  return "double quotes around \"" + std::string(FolderPlaceholder) + "\" in " + std::string(commandField) + ".";
+}
+
 // A line of output as the failure report keeps it: its first 1000 bytes.
 std::string FailureOutputLine(std::string_view line) {
   constexpr std::size_t kept = 1000;
@@ -167,7 +176,8 @@ std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>&
   return lines;
 }
 
-std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount) {
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount,
+                                             std::string_view commandField) {
   std::vector<std::string> lines;
   if (failures.empty()) return lines;
   lines.push_back(std::to_string(failures.size()) + " of " + std::to_string(folderCount) +
@@ -180,8 +190,30 @@ std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>&
     needsQuotes = needsQuotes || failure.NeedsQuotes;
   }
   if (needsQuotes)
-    lines.emplace_back(
-        "A folder path with blanks reaches tallow as several arguments: put double quotes around "
-        "\"[each_above_path]\" in the tallow command.");
+    lines.push_back("A folder path with blanks reaches tallow as several arguments: put " + QuotingHint(commandField));
   return lines;
+}
+
+std::string FolderFailedText(const THarvestFailure& failure) {
+  std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
+  switch (failure.Kind) {
+    case THarvestFailure::fkEnded:
+      return text + "the harvester ended with " + failure.Reason;
+    case THarvestFailure::fkNoWix:
+    case THarvestFailure::fkLongLine:
+      return text + "the harvester " + failure.Reason;
+    case THarvestFailure::fkName:
+      break;
+  }
+  return text + failure.Reason;
+}
+
+std::string HarvestFailureText(const THarvestFailure& failure, std::string_view commandField) {
+  std::string text = FolderFailedText(failure) + "; no file was changed.";
+  if (failure.NeedsQuotes) text += " Put " + QuotingHint(commandField);
+  if (failure.Output.empty()) return text + " It printed nothing.";
+  text += " It printed:";
+  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i)
+    text += "\n  " + PrintableText(failure.Output[i]);
+  return text;
 }

@@ -68,8 +68,20 @@ class THarvestOutput {
 // and the lines it printed; nothing when none failed.
 std::vector<std::string> FailureCommentLines(const std::vector<THarvestFailure>& failures);
 
+// The texts below end with the hint to quote the folder in the harvester command when a
+// failed folder NeedsQuotes; commandField names where the front end sets that command
+// ("--template", "the tallow command").
+
 // The lines that open the completion message when folders failed, none when none did:
 // "2 of 4 folders were not harvested:" (of the folderCount folders whose harvester ran),
 // one line per folder (its path, how the harvester ended, the first line it printed), then
 // the quoting hint when needed.
-std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount);
+std::vector<std::string> FailureMessageLines(const std::vector<THarvestFailure>& failures, std::size_t folderCount,
+                                             std::string_view commandField);
+
+// "the harvest of \"<folder>\" failed: the harvester ended with exit code 2" (or how else
+// it failed).
+std::string FolderFailedText(const THarvestFailure& failure);
+// The message of a failed folder that stopped the run: FolderFailedText, "no file was
+// changed", the quoting hint when needed, and the first lines the harvester printed.
+std::string HarvestFailureText(const THarvestFailure& failure, std::string_view commandField);

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "harvest/GuidEx.h"
-#include "harvest/StatableText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
 
@@ -17,33 +16,7 @@ namespace {
 
 constexpr std::chrono::milliseconds ProgressPeriod{100};
 
-// How many lines of a failed harvester's output the failure's message shows.
-constexpr std::size_t FailureLinesShown = 5;
-
 }  // namespace
-
-std::string HarvestFailureText(const THarvestFailure& failure) {
-  std::string text = "the harvest of \"" + PrintableText(failure.Folder) + "\" failed: ";
-  switch (failure.Kind) {
-    case THarvestFailure::fkEnded:
-      text += "the harvester ended with " + failure.Reason;
-      break;
-    case THarvestFailure::fkNoWix:
-    case THarvestFailure::fkLongLine:
-      text += "the harvester " + failure.Reason;
-      break;
-    case THarvestFailure::fkName:
-      text += failure.Reason;
-      break;
-  }
-  text += "; no file was changed.";
-  if (failure.NeedsQuotes) text += " Put double quotes around \"[each_above_path]\" in --template.";
-  if (failure.Output.empty()) return text + " It printed nothing.";
-  text += " It printed:";
-  for (std::size_t i = 0; i < failure.Output.size() && i < FailureLinesShown; ++i)
-    text += "\n  " + PrintableText(failure.Output[i]);
-  return text;
-}
 
 // One prepared folder harvested on a thread of its own: its harvester runs through a
 // console runner whose complete lines come to this thread in batches, and each line goes
@@ -231,7 +204,7 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
 void TParallelRun::Complete(Job& job) {
   job.Rethrow();
   if (!run_.Complete(job.Folder()) && options_.StopAtFailure)
-    throw EHarvestFailed(HarvestFailureText(run_.Failures().back()));
+    throw EFolderFailed(run_.Failures().back());
 }
 
 void TParallelRun::Report(const Job* latest) {

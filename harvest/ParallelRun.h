@@ -12,9 +12,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/HarvestRun.h"
+#include "harvest/RunStatus.h"
 
 struct TParallelRunOptions {
   std::string ProjectFile;  // the project file text
@@ -30,21 +32,22 @@ struct TParallelRunOptions {
   bool StopAtFailure = true;
 };
 
-// Where a run stands.
-struct TParallelProgress {
-  std::size_t Count = 0;        // folders in the list
-  std::size_t Taken = 0;        // folders of the list taken so far (started, or passed over as missing)
-  std::size_t Done = 0;         // folders completed
-  std::size_t UnderWay = 0;     // folders being harvested now
-  std::string Folder;           // the folder taken last
-  std::size_t FolderLines = 0;  // the lines its harvester has printed so far (0 for a missing folder)
-  std::size_t Lines = 0;        // the lines every harvester of the run has printed so far
-};
-
 // A folder's harvester could not be started or failed: the run stops, nothing changed.
 class EHarvestFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A folder failed (THarvestOutput), and the run stops at a failure: what() is
+// FolderFailedText; the front end tells it with HarvestFailureText.
+class EFolderFailed : public EHarvestFailed {
+ public:
+  explicit EFolderFailed(THarvestFailure failure)
+      : EHarvestFailed(FolderFailedText(failure)), failure_(std::move(failure)) {}
+  const THarvestFailure& Failure() const { return failure_; }
+
+ private:
+  THarvestFailure failure_;
 };
 
 // A folder's harvester could not be started; Message() is the runner's text
@@ -122,6 +125,3 @@ class TParallelRun {
   std::size_t doneLines_ = 0;  // the lines of the folders completed
 };
 
-// The message of a failed folder: where and how it failed, "no file was changed", the
-// quoting hint when needed, and the first lines the harvester printed.
-std::string HarvestFailureText(const THarvestFailure& failure);

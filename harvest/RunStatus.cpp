@@ -1,5 +1,6 @@
 #include "harvest/RunStatus.h"
 
+#include "harvest/StatableText.h"
 #include "harvest/Xml.h"
 #include "platform/Paths.h"
 
@@ -66,10 +67,15 @@ std::string ErrorStatus(const TRunProgress& progress) {
   return "Ended by an error at " + FolderPlace(progress) + ", after " + ElapsedText(progress.Elapsed);
 }
 
-std::string SideBySideStatus(std::size_t done, std::size_t underWay, std::size_t count, std::uint64_t lines,
-                             std::chrono::milliseconds elapsed) {
-  return GroupedNumber(done) + " of " + Counted(count, "folder", "folders") + " done, " + GroupedNumber(underWay) +
-         " under way, " + Counted(lines, "line", "lines") + ", " + ElapsedText(elapsed);
+std::string SideBySideStatus(const TParallelProgress& progress, std::chrono::milliseconds elapsed) {
+  return GroupedNumber(progress.Taken - progress.UnderWay) + " of " + Counted(progress.Count, "folder", "folders") +
+         " done, " + GroupedNumber(progress.UnderWay) + " under way, " + Counted(progress.Lines, "line", "lines") +
+         ", " + ElapsedText(elapsed);
+}
+
+std::string TakenFolderStatus(const TParallelProgress& progress) {
+  return "[" + std::to_string(progress.Taken) + "/" + std::to_string(progress.Count) + "] " +
+         PrintableText(progress.Folder) + ": " + std::to_string(progress.FolderLines) + " lines";
 }
 
 std::string StoppedUnwrittenStatus(std::chrono::milliseconds elapsed) {

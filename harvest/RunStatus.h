@@ -37,10 +37,23 @@ std::string StoppedStatus(const TRunProgress& progress);
 // "Ended by an error at folder 2 of 3: Foo, after 0:05".
 std::string ErrorStatus(const TRunProgress& progress);
 
-// A run with its folders harvested side by side: "3 of 10 folders done, 4 under way,
-// 12,345 lines, 0:02" (count: the folders listed).
-std::string SideBySideStatus(std::size_t done, std::size_t underWay, std::size_t count, std::uint64_t lines,
-                             std::chrono::milliseconds elapsed);
+// Where a run with its folders harvested side by side stands (TParallelRun).
+struct TParallelProgress {
+  std::size_t Count = 0;        // folders in the list
+  std::size_t Taken = 0;        // folders of the list taken so far (started, or passed over as missing)
+  std::size_t Done = 0;         // folders completed
+  std::size_t UnderWay = 0;     // folders being harvested now
+  std::string Folder;           // the folder taken last
+  std::size_t FolderLines = 0;  // the lines its harvester has printed so far (0 for a missing folder)
+  std::size_t Lines = 0;        // the lines every harvester of the run has printed so far
+};
+
+// Such a run in the window's status line: "3 of 10 folders done, 4 under way, 12,345 lines,
+// 0:02"; a missing folder passed over counts as done.
+std::string SideBySideStatus(const TParallelProgress& progress, std::chrono::milliseconds elapsed);
+// Such a run in quarnel's progress line: "[3/10] /src/Common Files: 1204 lines", the folder
+// taken last with its lines (the path's non-printable bytes escaped).
+std::string TakenFolderStatus(const TParallelProgress& progress);
 // How such a run ended when it wrote nothing: "Stopped after 0:05; no fragment file was
 // written", "Ended by an error after 0:05; no fragment file was written".
 std::string StoppedUnwrittenStatus(std::chrono::milliseconds elapsed);

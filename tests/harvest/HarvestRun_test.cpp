@@ -417,12 +417,14 @@ TEST(HarvestFailures, SummaryAndMessageNameEachFailedFolder) {
   EXPECT_EQ(summary[2], "    tallow: bad arguments - - see - -help");  // "--" may not stand in a comment
   EXPECT_EQ(summary[3], "-->");
   EXPECT_EQ(summary[4], "<!-- Add these Component definitions to your Wix Project in the Features sections... ");
-  const std::vector<std::string> message = FailureMessageLines(run.Failures(), 3);
+  const std::vector<std::string> message = FailureMessageLines(run.Failures(), 3, "the tallow command");
   ASSERT_EQ(message.size(), 3u);
   EXPECT_EQ(message[0], "1 of 3 folders was not harvested:");
   EXPECT_EQ(message[1], "  /src/App Core (exit code 2); it printed \"tallow: bad arguments -- see --help\".");
-  EXPECT_NE(message[2].find("put double quotes around \"[each_above_path]\""), std::string::npos);
-  EXPECT_TRUE(FailureMessageLines({}, 3).empty());
+  EXPECT_EQ(message[2],
+            "A folder path with blanks reaches tallow as several arguments: put double quotes around "
+            "\"[each_above_path]\" in the tallow command.");
+  EXPECT_TRUE(FailureMessageLines({}, 3, "the tallow command").empty());
   // Without failures the summary is the plain one.
   run.Start(false);
   EXPECT_EQ(run.Summary("/p/Product.wxs"), SummaryLines({}, run.Commands(), "/p/Product.wxs"));

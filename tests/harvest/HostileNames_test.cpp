@@ -258,7 +258,7 @@ TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {
   harvest->Line("\x1b]0;title\x07", [] { return std::string("{G}"); });
   EXPECT_FALSE(harvest->End({}));
   EXPECT_FALSE(run.Complete(*harvest));
-  for (const std::string& line : FailureMessageLines(run.Failures(), 1))
+  for (const std::string& line : FailureMessageLines(run.Failures(), 1, "the tallow command"))
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << PrintableText(line);
   for (const std::string& line : run.Summary("/nowhere/Product.wxs"))
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << PrintableText(line);

@@ -3,10 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
 using std::chrono::milliseconds;
+
+// A side-by-side run: count folders listed, taken of them, underWay of those harvested now.
+TParallelProgress Parallel(std::size_t count, std::size_t taken, std::size_t underWay, std::size_t lines,
+                           std::string folder = {}, std::size_t folderLines = 0) {
+  TParallelProgress progress;
+  progress.Count = count;
+  progress.Taken = taken;
+  progress.UnderWay = underWay;
+  progress.Lines = lines;
+  progress.Folder = std::move(folder);
+  progress.FolderLines = folderLines;
+  return progress;
+}
 
 TEST(RunStatus, GroupedNumberPutsACommaBetweenGroupsOfThree) {
   const struct {
@@ -70,8 +85,11 @@ TEST(RunStatus, StatusLinesTellTheFolderTheLinesAndTheTime) {
       {DoneStatus(12000, 1, milliseconds(790'000)), "Done with 12,000 components in 13:10; 1 folder not harvested"},
       {StoppedStatus(second), "Stopped at folder 2 of 3: Foo, after 0:05"},
       {ErrorStatus(third), "Ended by an error at folder 3 of 10: Common Files, after 0:42"},
-      {SideBySideStatus(3, 4, 10, 12345, milliseconds(2'000)), "3 of 10 folders done, 4 under way, 12,345 lines, 0:02"},
-      {SideBySideStatus(0, 1, 1, 1, milliseconds(0)), "0 of 1 folder done, 1 under way, 1 line, 0:00"},
+      {SideBySideStatus(Parallel(10, 7, 4, 12345), milliseconds(2'000)),
+       "3 of 10 folders done, 4 under way, 12,345 lines, 0:02"},  // a missing folder passed over counts as done
+      {SideBySideStatus(Parallel(1, 1, 1, 1), milliseconds(0)), "0 of 1 folder done, 1 under way, 1 line, 0:00"},
+      {TakenFolderStatus(Parallel(10, 3, 2, 9, "/src/Common Files", 1204)), "[3/10] /src/Common Files: 1204 lines"},
+      {TakenFolderStatus(Parallel(1, 1, 1, 0, "/src/a\x1b[2Jb")), "[1/1] /src/a\\x1b[2Jb: 0 lines"},
       {StoppedUnwrittenStatus(milliseconds(5'000)), "Stopped after 0:05; no fragment file was written"},
       {ErrorUnwrittenStatus(milliseconds(61'000)), "Ended by an error after 1:01; no fragment file was written"},
   };
