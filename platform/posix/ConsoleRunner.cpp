@@ -21,10 +21,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/AsciiCase.h"
 #include "platform/ConsoleRunnerParts.h"
-#include "platform/Paths.h"
-#include "platform/ProgramPath.h"
+#include "platform/ProgramSearchParts.h"
 
 extern char** environ;
 
@@ -32,42 +30,6 @@ namespace platform {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The running program's folder, the current folder, then the folders of PATH.
-std::vector<std::string> ProgramFolders() {
-  std::vector<std::string> folders;
-  try {
-    const std::string self = ProgramPath();
-    folders.push_back(self.substr(0, LastPathSplit(self)));
-  } catch (const std::exception&) {
-    // No own folder to search.
-  }
-  folders.emplace_back(".");
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);
-    folders.emplace_back(folder.empty() ? "." : folder);
-    if (colon == std::string_view::npos) return folders;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
-std::string SearchProgram(const std::string& name) {
-  if (name.find(PathDelim) != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-  for (const std::string& folder : ProgramFolders()) {
-    std::string candidate = folder + PathDelim + name;
-    if (IsExecutableFile(candidate)) return candidate;
-  }
-  return {};
-}
-
-bool EndsWithExe(const std::string& name) { return name.size() > 4 && EndsWithIgnoringAsciiCase(name, ".exe"); }
 
 class FileDescriptor {
  public:
@@ -130,12 +92,23 @@ void WriteToPipe(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string FindProgram(const std::string& name) {
-  if (name.empty()) return {};
-  std::string found = SearchProgram(name);
-  if (found.empty() && EndsWithExe(name)) found = SearchProgram(name.substr(0, name.size() - 4));
-  return found;
+namespace search {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+std::string CurrentFolderEntry() { return "."; }
+
+std::vector<std::string> SystemFolders() { return {}; }
+
+std::string PathVariable() {
+  const char* path = std::getenv("PATH");
+  return path ? path : "/usr/local/bin:/usr/bin:/bin";
+}
+
+}  // namespace search
 
 namespace {
 

@@ -13,8 +13,7 @@
 
 #include "platform/ConsoleRunnerParts.h"
 #include "platform/CurrentFolder.h"
-#include "platform/Paths.h"
-#include "platform/ProgramPath.h"
+#include "platform/ProgramSearchParts.h"
 #include "platform/Utf8.h"
 #include "platform/windows/Text.h"
 
@@ -29,11 +28,6 @@ using windows::Wide;
 // code of a console program ended from outside.
 constexpr UINT StoppedExitCode = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-bool IsFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string SystemFolder(UINT (*get)(LPWSTR, UINT)) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {  // grown as the system asks: no path is cut
@@ -46,44 +40,6 @@ std::string SystemFolder(UINT (*get)(LPWSTR, UINT)) {
 
 UINT WindowsFolder(LPWSTR buffer, UINT size) { return ::GetWindowsDirectoryW(buffer, size); }
 UINT SystemDirectory(LPWSTR buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); }
-
-// The folders that Windows searches for a program named without a folder: the running
-// program's own folder, the current folder, the system folders, then those of PATH.
-std::vector<std::string> ProgramFolders() {
-  std::vector<std::string> folders;
-  try {
-    const std::string self = ProgramPath();
-    folders.push_back(self.substr(0, LastPathSplit(self)));
-  } catch (const std::exception&) {
-    // No own folder to search.
-  }
-  try {
-    folders.push_back(CurrentFolder());
-  } catch (const std::exception&) {
-    // No current folder to search.
-  }
-  const std::string windowsFolder = SystemFolder(WindowsFolder);
-  folders.push_back(SystemFolder(SystemDirectory));
-  if (!windowsFolder.empty()) folders.push_back(windowsFolder + "\\System");
-  folders.push_back(windowsFolder);
-  std::vector<wchar_t> path(32767);
-  const DWORD length = ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
-  std::string rest = length > 0 && length < path.size() ? windows::Utf8(std::wstring_view(path.data(), length)) : "";
-  for (std::size_t from = 0; from <= rest.size();) {
-    std::size_t end = rest.find(';', from);
-    if (end == std::string::npos) end = rest.size();
-    std::string folder = rest.substr(from, end - from);
-    std::erase(folder, '"');
-    if (!folder.empty()) folders.push_back(std::move(folder));
-    from = end + 1;
-  }
-  return folders;
-}
-
-bool HasExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && (LastPathSplit(name) == std::string::npos || dot > LastPathSplit(name));
-}
 
 // The console's code page of a child: the OEM code page, unless the console says otherwise.
 UINT ChildCodePage() {
@@ -232,20 +188,36 @@ Handle MakeJob() {
 
 }  // namespace
 
-std::string FindProgram(const std::string& name) {
-  if (name.empty()) return {};
-  if (LastPathSplit(name) != std::string::npos || name.find('/') != std::string::npos)
-    return IsFile(name) ? name : std::string();
-  const std::string file = HasExtension(name) ? name : name + ".exe";
-  for (const std::string& folder : ProgramFolders()) {
-    if (folder.empty()) continue;
-    std::string candidate = folder;
-    if (!IsPathSplitChar(candidate.back()) && candidate.back() != '/') candidate += PathDelim;
-    candidate += file;
-    if (IsFile(candidate)) return candidate;
-  }
-  return {};
+namespace search {
+
+bool IsExecutableFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+std::string CurrentFolderEntry() {
+  try {
+    return CurrentFolder();
+  } catch (const std::exception&) {
+    return {};  // no current folder to search
+  }
+}
+
+std::vector<std::string> SystemFolders() {
+  const std::string windowsFolder = SystemFolder(WindowsFolder);
+  std::vector<std::string> folders{SystemFolder(SystemDirectory)};
+  if (!windowsFolder.empty()) folders.push_back(windowsFolder + "\\System");
+  folders.push_back(windowsFolder);
+  return folders;
+}
+
+std::string PathVariable() {
+  std::vector<wchar_t> path(32767);
+  const DWORD length = ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  return length > 0 && length < path.size() ? windows::Utf8(std::wstring_view(path.data(), length)) : "";
+}
+
+}  // namespace search
 
 std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine) {
   const std::vector<std::string> args = SplitCommandLine(commandLine);
