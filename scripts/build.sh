@@ -19,6 +19,12 @@ case "$kind" in
       wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
       wineserver -w
     fi
+    # The window tests' windows stand on the display without a window manager: unmanaged,
+    # so that wine waits for none (it would wait 2 s for each window it hides).
+    if ! grep -q '"Managed"="N"' "$dir/wine/user.reg" 2>/dev/null; then
+      WINEPREFIX="$dir/wine" WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      WINEPREFIX="$dir/wine" wineserver -w
+    fi
     # The prefix's C: drive as the UNC path \\localhost\C$ too, for the tests of UNC paths.
     mkdir -p "$dir/wine/dosdevices/unc/localhost"
     ln -sfn ../../c: "$dir/wine/dosdevices/unc/localhost/C\$" ;;

@@ -22,16 +22,17 @@ echo "== tests (plain build)"
 ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" --timeout 600 || status=1
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900 || status=1
-echo "== tests (Windows programs under wine)"
-(
-  export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all
+echo "== tests (Windows programs under wine, their windows on a virtual display)"
+# The window tests open windows, which wine shows on an X display: one Xvfb for the run.
+export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p  # one server for the whole run, not one per test program
-  trap 'wineserver -k' EXIT
-  # Wine's own services start with the first program; started here, they keep no test's
-  # output open.
+  trap "wineserver -k" EXIT
+  # The services of wine start with the first program; started here, they keep the output
+  # of no test open.
   wine cmd /c exit </dev/null >/dev/null 2>&1
   # A test program that wine fails to start under load ends at once with no output: such a
   # failure gets one more run.
-  ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
-) || status=1
+  ctest --test-dir "$1" --output-on-failure -j "$2" --timeout 300 --repeat until-pass:2
+' wine-tests "$root/build/windows" "$jobs" || status=1
 exit $status

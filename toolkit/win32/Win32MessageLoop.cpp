@@ -10,6 +10,7 @@
 
 #include "toolkit/ErrorGuard.h"
 #include "toolkit/MessageLoop.h"
+#include "toolkit/win32/Win32MessageFilter.h"
 
 namespace {
 
@@ -82,7 +83,19 @@ HWND LoopWindow() {
   return window;
 }
 
+tk::win32::TMessageFilter messageFilter = nullptr;  // main thread only
+
+void Dispatch(MSG& msg) {
+  if (messageFilter && messageFilter(msg)) return;
+  ::TranslateMessage(&msg);
+  ::DispatchMessageW(&msg);
+}
+
 }  // namespace
+
+namespace tk::win32 {
+void SetMessageFilter(TMessageFilter filter) { messageFilter = filter; }
+}  // namespace tk::win32
 
 void QueueOnMainThread(std::function<void()> task) {
   Loop& loop = TheLoop();
@@ -104,8 +117,7 @@ void ProcessPendingMessages() {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    Dispatch(msg);
   }
 }
 
@@ -121,8 +133,7 @@ int RunMessageLoop() {
   BOOL got;
   while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) return -1;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    Dispatch(msg);
   }
   return static_cast<int>(msg.wParam);
 }
