@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/AtomicFileParts.h"
 #include "platform/Paths.h"
@@ -23,6 +25,111 @@ bool IsStagingName(std::string_view fileName) {
 }
 
 // Ownership of a staged file moves with it; the one left behind has nothing to discard.
+namespace {
+
+// The folder holds of this process: one per folder, shared by all its writers there.
+class FolderHolds {
+ public:
+  static FolderHolds& Instance() {
+    static FolderHolds* const holds = new FolderHolds;  // outlives every StagedFile, also at exit
+    return *holds;
+  }
+
+  // The folder taken exclusively for this process: its token, or -1 when this process or
+  // another holds it. Throws std::system_error when it cannot be opened.
+  std::intptr_t TakeExclusive(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    if (const auto identity = atomic::IdentityOfFolder(folder); identity && Find(*identity))
+      return -1;  // this process writes there: only shared
+    const std::intptr_t token = atomic::OpenFolderAlone(folder);
+    if (token == -1) return -1;
+    entries_.push_back({atomic::IdentityOfHold(token).value_or(atomic::FolderIdentity{}), token, 1, true});
+    return token;
+  }
+
+  // True when the token is an exclusive hold that no writer of this process shares now.
+  bool HeldAlone(std::intptr_t token) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_)
+      if (entry.token == token) return entry.exclusive && entry.users == 1;
+    return false;
+  }
+
+  // A writer's hold: the one this process has on the folder (an exclusive one included),
+  // else a new one.
+  std::intptr_t Acquire(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    if (const auto identity = atomic::IdentityOfFolder(folder))
+      if (Entry* entry = Find(*identity)) return Share(*entry);
+    const std::intptr_t token = atomic::OpenFolderForWriters(folder);
+    if (token == -1) return -1;
+    const auto identity = atomic::IdentityOfHold(token);
+    if (!identity) {
+      atomic::CloseFolder(token);
+      return -1;
+    }
+    if (Entry* entry = Find(*identity)) {  // reached by another name
+      atomic::CloseFolder(token);
+      return Share(*entry);
+    }
+    entries_.push_back({*identity, token, 1, false});
+    return token;
+  }
+
+  void Release(std::intptr_t token) {
+    if (token == -1) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->token == token) {
+        if (--it->users == 0) {
+          atomic::CloseFolder(it->token);
+          entries_.erase(it);
+        }
+        return;
+      }
+  }
+
+ private:
+  struct Entry {
+    atomic::FolderIdentity identity;
+    std::intptr_t token;
+    int users;
+    bool exclusive;  // a FolderLock's
+  };
+  Entry* Find(const atomic::FolderIdentity& identity) {
+    for (Entry& entry : entries_)
+      if (entry.identity == identity) return &entry;
+    return nullptr;
+  }
+  static std::intptr_t Share(Entry& entry) {
+    ++entry.users;
+    return entry.token;
+  }
+  std::mutex mutex_;  // guards entries_
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+namespace atomic {
+
+std::intptr_t HoldForWriter(const std::string& folder) { return FolderHolds::Instance().Acquire(folder); }
+void LetGo(std::intptr_t token) { FolderHolds::Instance().Release(token); }
+
+}  // namespace atomic
+
+std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
+  const std::intptr_t token = FolderHolds::Instance().TakeExclusive(folder);
+  if (token == -1) return nullptr;
+  return std::unique_ptr<FolderLock>(new FolderLock(folder, token));
+}
+
+FolderLock::~FolderLock() { FolderHolds::Instance().Release(token_); }
+
+std::size_t FolderLock::RemoveStagingLeftovers() const {
+  return FolderHolds::Instance().HeldAlone(token_) ? atomic::RemoveLeftoversHeld(token_, folder_) : 0;
+}
+
 StagedFile::~StagedFile() {
   if (!committed_) Discard();
 }

@@ -6,6 +6,35 @@
 
 namespace platform::atomic {
 
+// The holds of this process on the folders its writers stage files in (written once, above
+// the backends): a writer's hold is shared with every writer of the process and, but on
+// Windows, with those of other processes; a FolderLock's is exclusive. Returns the hold's
+// token, or -1 when the folder cannot be held (the file is written anyway).
+std::intptr_t HoldForWriter(const std::string& folder);
+void LetGo(std::intptr_t token);
+
+// What the holds ask of each backend. A folder's identity: the same for every name and
+// every open of one folder.
+struct FolderIdentity {
+  std::uint64_t volume = 0, index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+// The identity of the folder at the path (empty: the current folder), none when it cannot
+// be told; and that of a folder held open (a token).
+std::optional<FolderIdentity> IdentityOfFolder(const std::string& folder);
+std::optional<FolderIdentity> IdentityOfHold(std::intptr_t token);
+// Opens the folder held by nobody else (POSIX: an exclusive flock, refused at once; Windows:
+// write access sharing none): its token, or -1 when another holds it. Throws
+// std::system_error when it cannot be opened or locked.
+std::intptr_t OpenFolderAlone(const std::string& folder);
+// Opens the folder as a writer's hold (POSIX: a shared flock, waited for; Windows: write
+// access shared, tried again while a removal of leftovers keeps it): its token, or -1 when
+// it cannot be opened.
+std::intptr_t OpenFolderForWriters(const std::string& folder);
+void CloseFolder(std::intptr_t token);
+// Removes the temporary files of this service in the folder held (token) alone.
+std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& folder);
+
 // True when a regular file stands at path (a link is none).
 bool IsPlainFile(const std::string& path);
 // Renames from over to, without following a link at to and without syncing the folder.

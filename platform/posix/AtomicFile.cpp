@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -57,102 +56,6 @@ std::string FolderOf(const std::string& path) {
 int OpenFolder(const std::string& folder) {
   return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
-
-// The shared locks of this process's writers: one descriptor per folder, which holds the
-// folder's shared flock while any StagedFile of the process has its temporary file there.
-class FolderLocks {
- public:
-  static FolderLocks& Instance() {
-    static FolderLocks* const locks = new FolderLocks;  // outlives every StagedFile, also at exit
-    return *locks;
-  }
-
-  // The folder taken exclusively for this process: its token, or -1 when another process
-  // holds a lock of it. Throws std::system_error when it cannot be opened.
-  std::intptr_t TakeExclusive(const std::string& folder) {
-    const int fd = OpenFolder(folder);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      const int error = errno;
-      if (fd >= 0) ::close(fd);
-      Throw(error, "cannot open the folder \"" + folder + "\"");
-    }
-    std::lock_guard lock(mutex_);
-    for (Entry& entry : entries_)
-      if (entry.device == st.st_dev && entry.inode == st.st_ino) {  // this process writes there: only shared
-        ::close(fd);
-        return -1;
-      }
-    int result;
-    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (result != 0) {
-      const int error = errno;
-      ::close(fd);
-      if (error == EWOULDBLOCK) return -1;
-      Throw(error, "cannot lock the folder \"" + folder + "\"");
-    }
-    entries_.push_back({st.st_dev, st.st_ino, fd, 1, true});
-    return fd;
-  }
-
-  // True when the token is an exclusive hold that no writer of this process shares now.
-  bool HeldAlone(std::intptr_t token) {
-    std::lock_guard lock(mutex_);
-    for (const Entry& entry : entries_)
-      if (entry.fd == token) return entry.exclusive && entry.users == 1;
-    return false;
-  }
-
-  // The lock's token, or -1 when the folder cannot be locked (the file is written anyway).
-  std::intptr_t Acquire(const std::string& folder) {
-    const int fd = OpenFolder(folder);
-    struct stat st;
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      return -1;
-    }
-    std::lock_guard lock(mutex_);
-    for (Entry& entry : entries_)
-      if (entry.device == st.st_dev && entry.inode == st.st_ino) {
-        ++entry.users;
-        ::close(fd);
-        return entry.fd;
-      }
-    while (::flock(fd, LOCK_SH) != 0)
-      if (errno != EINTR) {
-        ::close(fd);
-        return -1;
-      }
-    entries_.push_back({st.st_dev, st.st_ino, fd, 1, false});
-    return fd;
-  }
-
-  void Release(std::intptr_t token) {
-    if (token < 0) return;
-    std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->fd == token) {
-        if (--it->users == 0) {
-          ::close(it->fd);
-          entries_.erase(it);
-        }
-        return;
-      }
-  }
-
- private:
-  struct Entry {
-    dev_t device;
-    ino_t inode;
-    int fd;
-    int users;
-    bool exclusive;  // a FolderLock's: the flock is exclusive
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-};
 
 std::string StagingName() {
   unsigned char bytes[4];
@@ -199,18 +102,6 @@ std::size_t RemoveStagingLeftovers(const std::string& folder) {
   return removed;
 }
 
-std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
-  const std::intptr_t token = FolderLocks::Instance().TakeExclusive(folder);
-  if (token < 0) return nullptr;
-  return std::unique_ptr<FolderLock>(new FolderLock(folder, token));
-}
-
-FolderLock::~FolderLock() { FolderLocks::Instance().Release(token_); }
-
-std::size_t FolderLock::RemoveStagingLeftovers() const {
-  return FolderLocks::Instance().HeldAlone(token_) ? RemoveLeftoversAt(static_cast<int>(token_)) : 0;
-}
-
 void SyncFolder(const std::string& folder) {
   const int fd = OpenFolder(folder);
   if (fd < 0) return;
@@ -219,6 +110,51 @@ void SyncFolder(const std::string& folder) {
 }
 
 namespace atomic {
+
+std::optional<FolderIdentity> IdentityOfFolder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FolderIdentity> IdentityOfHold(std::intptr_t token) {
+  struct stat st;
+  if (::fstat(static_cast<int>(token), &st) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::intptr_t OpenFolderAlone(const std::string& folder) {
+  const int fd = OpenFolder(folder);
+  if (fd < 0) Throw(errno, "cannot open the folder \"" + folder + "\"");
+  int result;
+  while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return -1;
+    Throw(error, "cannot lock the folder \"" + folder + "\"");
+  }
+  return fd;
+}
+
+std::intptr_t OpenFolderForWriters(const std::string& folder) {
+  const int fd = OpenFolder(folder);
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_SH) != 0)
+    if (errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+  return fd;
+}
+
+void CloseFolder(std::intptr_t token) { ::close(static_cast<int>(token)); }
+
+std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& /*folder*/) {
+  return RemoveLeftoversAt(static_cast<int>(token));
+}
+
 
 bool IsPlainFile(const std::string& path) {
   struct stat st;
@@ -265,7 +201,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLi
     : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
   const std::string folder = FolderOf(replaced_);
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-  folderLock_ = FolderLocks::Instance().Acquire(folder);
+  folderLock_ = atomic::HoldForWriter(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = folder + StagingName();
     file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -274,7 +210,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLi
   }
   const int error = errno;
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
   Throw(error, "cannot create a temporary file beside \"" + target_ + "\"");
 }
 
@@ -304,7 +240,7 @@ void StagedFile::Rename() {
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) Throw(errno, "cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 void StagedFile::Commit() {
@@ -318,7 +254,7 @@ void StagedFile::Keep() noexcept {
   if (file_ >= 0) ::close(static_cast<int>(std::exchange(file_, -1)));
   temporary_.clear();
   committed_ = true;  // nothing left for the destructor to remove
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 void StagedFile::Discard() noexcept {
@@ -326,7 +262,7 @@ void StagedFile::Discard() noexcept {
   file_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -59,107 +58,6 @@ HANDLE OpenFolder(const std::string& folder, DWORD access, DWORD share) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The writers' hold on their folders: one handle per folder per process.
-class FolderLocks {
- public:
-  static FolderLocks& Instance() {
-    static FolderLocks* const locks = new FolderLocks;
-    return *locks;
-  }
-
-  // The folder taken exclusively for this process: its token, or -1 when another process
-  // holds it open for writing. Throws std::system_error when it cannot be opened.
-  std::intptr_t TakeExclusive(const std::string& folder) {
-    std::lock_guard lock(mutex_);
-    if (Find(folder)) return -1;  // this process writes there: only shared
-    const HANDLE handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_SHARING_VIOLATION) return -1;
-      Throw("cannot open the folder \"" + folder + "\"");
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    ::GetFileInformationByHandle(handle, &info);
-    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1, true});
-    return reinterpret_cast<std::intptr_t>(handle);
-  }
-
-  bool HeldAlone(std::intptr_t token) {
-    std::lock_guard lock(mutex_);
-    for (const Entry& entry : entries_)
-      if (reinterpret_cast<std::intptr_t>(entry.handle) == token) return entry.exclusive && entry.users == 1;
-    return false;
-  }
-
-  std::intptr_t Acquire(const std::string& folder) {
-    {  // a folder this process holds already (a FolderLock's shares no other handle)
-      std::lock_guard lock(mutex_);
-      if (Entry* entry = Find(folder)) {
-        ++entry->users;
-        return reinterpret_cast<std::intptr_t>(entry->handle);
-      }
-    }
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 500; ++attempt) {  // a removal of leftovers takes moments
-      handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-      if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION) break;
-      ::Sleep(10);
-    }
-    if (handle == INVALID_HANDLE_VALUE) return -1;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info)) {
-      ::CloseHandle(handle);
-      return -1;
-    }
-    std::lock_guard lock(mutex_);
-    for (Entry& entry : entries_)
-      if (entry.volume == info.dwVolumeSerialNumber && entry.indexHigh == info.nFileIndexHigh &&
-          entry.indexLow == info.nFileIndexLow) {
-        ++entry.users;
-        ::CloseHandle(handle);
-        return reinterpret_cast<std::intptr_t>(entry.handle);
-      }
-    entries_.push_back({info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, handle, 1, false});
-    return reinterpret_cast<std::intptr_t>(handle);
-  }
-
-  void Release(std::intptr_t token) {
-    if (token == -1) return;
-    std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (reinterpret_cast<std::intptr_t>(it->handle) == token) {
-        if (--it->users == 0) {
-          ::CloseHandle(it->handle);
-          entries_.erase(it);
-        }
-        return;
-      }
-  }
-
- private:
-  struct Entry {
-    DWORD volume, indexHigh, indexLow;
-    HANDLE handle;
-    int users;
-    bool exclusive;  // a FolderLock's
-  };
-
-  // The entry of the folder, found by an open for its attributes alone, which no sharing
-  // refuses. The caller holds mutex_.
-  Entry* Find(const std::string& folder) {
-    windows::Handle probe(OpenFolder(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!probe || !::GetFileInformationByHandle(probe.Get(), &info)) return nullptr;
-    for (Entry& entry : entries_)
-      if (entry.volume == info.dwVolumeSerialNumber && entry.indexHigh == info.nFileIndexHigh &&
-          entry.indexLow == info.nFileIndexLow)
-        return &entry;
-    return nullptr;
-  }
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-};
-
 std::string StagingName() {
   const Guid random = NewGuid();
   char name[16];
@@ -195,22 +93,54 @@ std::size_t RemoveStagingLeftovers(const std::string& folder) {
   return RemoveLeftoversIn(folder);
 }
 
-std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
-  const std::intptr_t token = FolderLocks::Instance().TakeExclusive(folder);
-  if (token == -1) return nullptr;
-  return std::unique_ptr<FolderLock>(new FolderLock(folder, token));
-}
-
-FolderLock::~FolderLock() { FolderLocks::Instance().Release(token_); }
-
-std::size_t FolderLock::RemoveStagingLeftovers() const {
-  return FolderLocks::Instance().HeldAlone(token_) ? RemoveLeftoversIn(folder_) : 0;
-}
-
 // Every rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to sync.
 void SyncFolder(const std::string&) {}
 
 namespace atomic {
+
+namespace {
+
+std::optional<FolderIdentity> IdentityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FolderIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+// By an open for its attributes alone, which no sharing refuses.
+std::optional<FolderIdentity> IdentityOfFolder(const std::string& folder) {
+  windows::Handle probe(OpenFolder(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  if (!probe) return std::nullopt;
+  return IdentityOf(probe.Get());
+}
+
+std::optional<FolderIdentity> IdentityOfHold(std::intptr_t token) { return IdentityOf(FileOf(token)); }
+
+std::intptr_t OpenFolderAlone(const std::string& folder) {
+  const HANDLE handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<std::intptr_t>(handle);
+  if (::GetLastError() == ERROR_SHARING_VIOLATION) return -1;
+  Throw("cannot open the folder \"" + folder + "\"");
+}
+
+std::intptr_t OpenFolderForWriters(const std::string& folder) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 500; ++attempt) {  // a removal of leftovers takes moments
+    handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION) break;
+    ::Sleep(10);
+  }
+  return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
+}
+
+void CloseFolder(std::intptr_t token) { ::CloseHandle(FileOf(token)); }
+
+std::size_t RemoveLeftoversHeld(std::intptr_t /*token*/, const std::string& folder) {
+  return RemoveLeftoversIn(folder);
+}
+
 
 bool IsPlainFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(windows::Wide(path).c_str());
@@ -261,7 +191,7 @@ void RemoveFile(const std::string& path) { ::DeleteFileW(windows::Wide(path).c_s
 StagedFile::StagedFile(const std::string& target, FileAccess /*access*/, AtLink atLink)
     : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
   const std::string folder = FolderOf(replaced_);
-  folderLock_ = FolderLocks::Instance().Acquire(folder);
+  folderLock_ = atomic::HoldForWriter(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = folder + StagingName();
     const HANDLE file = ::CreateFileW(windows::Wide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -274,7 +204,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess /*access*/, AtLink 
   }
   const DWORD error = ::GetLastError();
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
   ::SetLastError(error);
   Throw("cannot create a temporary file beside \"" + target_ + "\"");
 }
@@ -313,14 +243,14 @@ void StagedFile::Rename() {
     Throw("cannot replace \"" + target_ + "\"");
   committed_ = true;
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 void StagedFile::Keep() noexcept {
   if (file_ != -1) ::CloseHandle(FileOf(std::exchange(file_, -1)));
   temporary_.clear();
   committed_ = true;  // nothing left for the destructor to remove
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 void StagedFile::Discard() noexcept {
@@ -328,7 +258,7 @@ void StagedFile::Discard() noexcept {
   file_ = -1;
   if (!temporary_.empty()) ::DeleteFileW(windows::Wide(temporary_).c_str());
   temporary_.clear();
-  FolderLocks::Instance().Release(std::exchange(folderLock_, -1));
+  atomic::LetGo(std::exchange(folderLock_, -1));
 }
 
 }  // namespace platform
