@@ -64,6 +64,7 @@ class TMemoSink : public TFragmentSink {
   TMemo& memo_;
 };
 constexpr const char* KeepGuidsSetting = "KeepGuids";
+constexpr const char* StableIdsSetting = "StableIds";
 constexpr const char* ComponentGroupsSetting = "ComponentGroups";
 constexpr const char* FullSpeedSetting = "FullSpeed";
 constexpr const char* SourceVariableSetting = "SourceVariable";
@@ -242,6 +243,8 @@ void TQuarnelForm::CreateMenu() {
   WholeFolderNames1->SetAutoCheck(true);
   KeepComponentGUIDs1 = NewMenuItem(this, File1, "KeepComponentGUIDs1", "&Keep Component GUIDs");
   KeepComponentGUIDs1->SetAutoCheck(true);
+  StableIds1 = NewMenuItem(this, File1, "StableIds1", "&Stable Ids");
+  StableIds1->SetAutoCheck(true);
   WriteComponentGroups1 = NewMenuItem(this, File1, "WriteComponentGroups1", "Write Component &Groups");
   WriteComponentGroups1->SetAutoCheck(true);
   FullSpeed1 = NewMenuItem(this, File1, "FullSpeed1", "Harvest at &Full Speed");
@@ -401,6 +404,7 @@ void TQuarnelForm::FormCreate(TObject*) {
   UICheckBox->SetChecked(ReadWindowSetting(ProgramPath(), this, CheckBoxSetting) == "Yes");
   WholeFolderNames1->SetChecked(ReadWindowSetting(ProgramPath(), this, WholeNamesSetting) == "Yes");
   KeepComponentGUIDs1->SetChecked(ReadWindowSetting(ProgramPath(), this, KeepGuidsSetting) == "Yes");
+  StableIds1->SetChecked(ReadWindowSetting(ProgramPath(), this, StableIdsSetting) == "Yes");
   WriteComponentGroups1->SetChecked(ReadWindowSetting(ProgramPath(), this, ComponentGroupsSetting) == "Yes");
   FullSpeed1->SetChecked(ReadWindowSetting(ProgramPath(), this, FullSpeedSetting) == "Yes");
   // A stored value that the input box would refuse counts as none.
@@ -420,6 +424,7 @@ void TQuarnelForm::FormClose(TObject*, TCloseAction&) {
   WriteWindowSetting(ProgramPath(), this, CheckBoxSetting, ChooseValue(UICheckBox->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, WholeNamesSetting, ChooseValue(WholeFolderNames1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, KeepGuidsSetting, ChooseValue(KeepComponentGUIDs1->Checked(), "Yes", "No"));
+  WriteWindowSetting(ProgramPath(), this, StableIdsSetting, ChooseValue(StableIds1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, ComponentGroupsSetting,
                      ChooseValue(WriteComponentGroups1->Checked(), "Yes", "No"));
   WriteWindowSetting(ProgramPath(), this, FullSpeedSetting, ChooseValue(FullSpeed1->Checked(), "Yes", "No"));
@@ -710,7 +715,8 @@ void TQuarnelForm::RunHarvest() {
     if (!harvestCancelled_) StatusBar1->SetSimpleText(ErrorStatus(Progress()));
     throw;
   }
-  std::string message = CompletionText(ComponentRefs->size(), run.Options().KeepGuids, run.Failures(), foldersEnded_);
+  std::string message = CompletionText(
+      ComponentRefs->size(), run.Options().KeepGuids || run.Options().StableIds, run.Failures(), foldersEnded_);
   for (const TUnreadableEarlier& earlier : run.UnreadableEarlier())
     message += "\r\nNote: " + UnreadableEarlierText(earlier) + ".";
   ShowColouredMessage(message, run.Failures().empty() ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK,
@@ -721,6 +727,7 @@ THarvestOptions TQuarnelForm::HarvestOptions() const {
   THarvestOptions options;
   options.WholeNames = WholeFolderNames1->Checked();
   options.KeepGuids = KeepComponentGUIDs1->Checked();
+  options.StableIds = StableIds1->Checked();
   options.ComponentGroups = WriteComponentGroups1->Checked();
   options.SourceVariable = sourceVariable_;
   if (!directoryRef_.empty()) options.DirectoryRef = directoryRef_;

@@ -68,8 +68,8 @@ class TQuarnelForm : public TForm {
   ~TQuarnelForm() override;
 
   TMainMenu* MainMenu1;
-  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *WriteComponentGroups1, *FullSpeed1, *N2, *StopHarvest1, *Exit1,
-      *Help1, *ReadMe1, *N1, *About1;
+  TMenuItem *File1, *WholeFolderNames1, *KeepComponentGUIDs1, *StableIds1, *WriteComponentGroups1, *FullSpeed1, *N2,
+      *StopHarvest1, *Exit1, *Help1, *ReadMe1, *N1, *About1;
   TMenuItem *SourceVariable1, *DirectoryId1;  // input boxes for SourceVariable and DirectoryRef
   TPanel* PanelHolder;
   TPanel* PanelTopSettings;

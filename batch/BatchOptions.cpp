@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include "harvest/NameGuid.h"
+
 namespace {
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -79,6 +81,27 @@ const TBatchOption Options[] = {
      "a new GUID, as Windows Installer's component rules want. The summary\n"
      "counts the components kept, changed, new and gone",
      [](TBatchOptions& o, const std::string&) { o.harvest.KeepGuids = true; }},
+    {"--stable-ids", "", "[--stable-ids]",
+     "every Directory, Component and File id is made from its install\n"
+     "path (a readable end of the path and a hash of all of it, at most 72\n"
+     "characters), so adding, removing or renaming one entry changes no\n"
+     "other id; each file is a component of its own, its key path; each\n"
+     "component's GUID is derived from its install path in the namespace\n"
+     "of the project's UpgradeCode (--derived-guids), so the same tree and\n"
+     "project give the same fragments on every run and machine",
+     [](TBatchOptions& o, const std::string&) { o.harvest.StableIds = true; }},
+    {"--derived-guids", "", "[--derived-guids]",
+     "name-based (version 5) GUIDs of the install paths, in the namespace\n"
+     "of the project's UpgradeCode; they need one file per component, so\n"
+     "this is --stable-ids",
+     [](TBatchOptions& o, const std::string&) { o.harvest.StableIds = true; }},
+    {"--guid-namespace", "GUID", "[--guid-namespace GUID]",
+     "the namespace of the derived GUIDs in place of the project's\n"
+     "UpgradeCode (which a project without one needs)",
+     [](TBatchOptions& o, const std::string& v) {
+       Check(ParseGuid(v).has_value(), "the option --guid-namespace needs a GUID (8-4-4-4-12 hexadecimal digits)");
+       o.harvest.GuidNamespace = v;
+     }},
     {"--component-group", "", "[--component-group]",
      "each fragment also holds a ComponentGroup of its components, named\n"
      "by the prefix and the folder (\"fragment_Foo\"), and the summary lists\n"
@@ -153,7 +176,8 @@ constexpr std::string_view HelpNotes =
     "quotes escaped (\\\"), so it reaches the harvester as the arguments its blanks and the\n"
     "template's quotes make.\n"
     "\n"
-    "Exit status: 0 done; 2 a missing or unusable argument; 3 the project folder cannot be\n"
+    "Exit status: 0 done; 2 a missing or unusable argument (with --stable-ids also a project\n"
+    "without an UpgradeCode GUID and no --guid-namespace); 3 the project folder cannot be\n"
     "made current; 4 the source folder does not exist or cannot be read; 5 the harvester\n"
     "cannot be started or failed for a folder; 6 a fragment file cannot be written (or is\n"
     "a link: a fragment is never written through one); 7 two folders give the same\n"

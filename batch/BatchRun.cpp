@@ -155,6 +155,8 @@ void Harvest(TParallelRun& run, const std::vector<std::string>& folders, const p
     throw TBatchFailure{exUsage, e.what()};
   } catch (const ESourceFolder& e) {
     throw TBatchFailure{exUsage, e.what()};
+  } catch (const ENoGuidNamespace& e) {
+    throw TBatchFailure{exUsage, std::string(e.what()) + " (--guid-namespace GUID)"};
   } catch (const EFragmentWrite& e) {
     throw TBatchFailure{exFragmentWrite, e.what()};
   } catch (const EFolderFailed& e) {
@@ -207,6 +209,7 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   PrintLines(run.Harvest().Summary(options.project));
   for (const TUnreadableEarlier& earlier : run.Harvest().UnreadableEarlier())
     PrintError("quarnel: warning: " + UnreadableEarlierText(earlier) + "\n");
-  const std::string message = CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids);
+  const std::string message =
+      CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids || options.harvest.StableIds);
   PrintError(ReplaceAll(message, "\r\n", "\n") + "\n");
 }

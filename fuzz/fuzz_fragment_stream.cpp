@@ -10,6 +10,7 @@
 #include "harvest/FragmentCheck.h"
 #include "harvest/FragmentStream.h"
 #include "harvest/TallowLine.h"
+#include "platform/Guid.h"
 
 namespace {
 
@@ -56,5 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes;
   for (const std::string& line : out) bytes += line + "\r\n";
   CheckFragment(earlier, bytes, {}, false);
+
+  // Ids from the install paths, one file a component, derived GUIDs: with and without the
+  // earlier GUIDs and the exclusions.
+  TStreamChoices stable;
+  stable.StableIds = true;
+  stable.IdPrefixLength = 2;
+  stable.GuidNamespace = platform::Guid{0x0C7E5D1A, 0x52B4, 0x4F55, {0x8E, 0x0B, 0x6A, 0x4F, 0x1D, 0x2C, 0x9B, 0x31}};
+  Run(stable, earlier, lines);
+  stable.KeepGuids = true;
+  stable.CollectPaths = true;
+  stable.Exclusions = &patterns;
+  stable.ComponentGroupId = "G";
+  Run(stable, earlier, lines);
   return 0;
 }

@@ -46,7 +46,7 @@ void TCheckSink::Line(std::string_view fragmentLine) {
 void TCheckSink::Paths(std::vector<TInstallPath> paths) { compare_->Paths(std::move(paths)); }
 
 void TCheckSink::End(const THarvestFolder& folder) {
-  check_ = compare_->Finish(folder.KeepGuids());
+  check_ = compare_->Finish(folder.CompareGuids());
   const bool product = compare_->HoldsProduct();
   compare_.reset();
   if (product) ThrowProductFragment(folder.Folder(), folder.FragmentFile());

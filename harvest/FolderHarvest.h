@@ -134,10 +134,12 @@ class THarvestFolder {
   // Does nothing for a folder opened already.
   void Open();
 
-  // For the sinks: the fragment file in place as read before the harvest (its GUIDs), and
-  // whether the GUIDs are kept.
+  // For the sinks: the fragment file in place as read before the harvest (its GUIDs),
+  // whether the GUIDs are kept, and whether a check compares GUID values (they are kept or
+  // derived from the install paths).
   const TEarlierFragment& Earlier() const { return earlier_; }
   bool KeepGuids() const { return keepGuids_; }
+  bool CompareGuids() const { return keepGuids_ || choices_.GuidNamespace.has_value(); }
 
  private:
   friend class THarvestRun;

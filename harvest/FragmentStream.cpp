@@ -6,13 +6,17 @@
 #include <sstream>
 
 #include "harvest/Fragment.h"
+#include "harvest/GuidEx.h"
+#include "harvest/Ids.h"
+#include "harvest/NameGuid.h"
 #include "harvest/Xml.h"
 #include "platform/Files.h"
 
 namespace {
 
 constexpr std::string_view GuidPlaceholder = "Guid=\"PUT-GUID-HERE\"";
-constexpr std::size_t GuidValueOffset = 6;  // after Guid="
+constexpr std::string_view PlaceholderGuid = "PUT-GUID-HERE";  // its value
+constexpr std::size_t GuidValueOffset = 6;                     // after Guid="
 constexpr std::size_t PlaceholderValueLength = 13;
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
@@ -495,7 +499,8 @@ TFragmentStream::TFragmentStream(const TStreamChoices& choices, const TEarlierFr
       excluding_(choices.Exclusions && !choices.Exclusions->Empty()) {}
 
 bool TFragmentStream::FollowsTree() const {
-  return choices_.KeepGuids || excluding_ || !choices_.ComponentGroupId.empty() || choices_.CollectPaths;
+  return choices_.KeepGuids || excluding_ || !choices_.ComponentGroupId.empty() || choices_.CollectPaths ||
+         choices_.StableIds;
 }
 
 void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out) {
@@ -524,6 +529,11 @@ void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, s
 void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::string>& out) {
   rewrite_ = &rewrite;
   out_ = &out;
+  // A component still held gets its id and GUID before what is held goes out.
+  if (inComponent_ && choices_.StableIds) {
+    StableEndTag(TElement::kComponent, copied_, copied_);
+    if (!holding_ && !line_.empty()) EndOutputLine();
+  }
   if (holding_) {
     holding_ = false;
     if (!hold_.empty() && hold_.back() == '\n') hold_.pop_back();
@@ -531,7 +541,7 @@ void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::strin
     hold_.clear();
     EndOutputLine();
   }
-  if (inComponent_) EndComponent(copied_);
+  if (inComponent_ && !choices_.StableIds) EndComponent(copied_);
   if (choices_.KeepGuids) CountChanges();
 }
 
@@ -567,6 +577,7 @@ void TFragmentStream::LetComponentGo() {
 }
 
 void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
+  if (choices_.StableIds) return StableTagOpened(element, at);
   if (element == TElement::kComponent) {
     CopyTo(at);
     if (inComponent_) EndComponent(at);                      // a component that was never closed
@@ -588,6 +599,7 @@ void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
 }
 
 void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to) {
+  if (choices_.StableIds) return;
   if (element != TElement::kComponent || !choices_.KeepGuids || placeholder_) return;
   const std::size_t at = raw_.substr(0, to).find(GuidPlaceholder, from);
   if (at == std::string_view::npos) return;
@@ -610,6 +622,8 @@ std::string TFragmentStream::FileName(std::string_view tag) const {
 }
 
 void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+  if (choices_.StableIds && element != TElement::kDirectoryRef && element != TElement::kFragment)
+    return StableTagClosed(element, tag, selfClosing, end);
   switch (element) {
     case TElement::kDirectoryRef:
       if (!selfClosing) tree_.OpenRef();
@@ -676,6 +690,8 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
 }
 
 void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t end) {
+  if (choices_.StableIds && (element == TElement::kComponent || element == TElement::kFile))
+    return StableEndTag(element, begin, end);
   switch (element) {
     case TElement::kDirectory:
     case TElement::kDirectoryRef:
@@ -819,4 +835,221 @@ void TFragmentStream::WriteComponentGroup() {
     out_->push_back(indent + "    " + ref.substr(LeadingBlanks(ref).size()));
   }
   out_->push_back(indent + "</ComponentGroup>");
+}
+
+// ---- stable ids
+
+namespace {
+
+// Replaces the value of the tag's attribute (the tag standing at `at` in text) by value.
+void ReplaceAttribute(std::string& text, std::size_t at, std::string_view name, std::string_view value) {
+  bool found = false;
+  const std::string_view tag(text.data() + at, text.size() - at);
+  const std::string_view old = TagAttribute(tag, name, found);
+  if (!found) return;
+  text.replace(at + static_cast<std::size_t>(old.data() - tag.data()), old.size(), value);
+}
+
+}  // namespace
+
+void TFragmentStream::ReplaceHeld(std::size_t at, std::size_t length, std::string_view value) {
+  if (at != std::string::npos && at <= hold_.size() && length <= hold_.size() - at) hold_.replace(at, length, value);
+}
+
+void TFragmentStream::ReleaseHold() {
+  holding_ = false;
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = hold_.find('\n', from)) != std::string::npos; from = nl + 1) {
+    line_.append(hold_, from, nl - from);
+    EndOutputLine();
+  }
+  line_.append(hold_, from);
+  hold_.clear();
+}
+
+void TFragmentStream::StableTagOpened(TElement element, std::size_t at) {
+  if (cuttingFile_) return;
+  switch (element) {
+    case TElement::kDirectory:
+      CopyTo(at);
+      holding_ = true;
+      hold_.clear();
+      break;
+    case TElement::kComponent:
+      CopyTo(at);
+      if (inComponent_) StableEndTag(TElement::kComponent, at, at);  // one never closed
+      if (!IsBlankText(line_)) EndOutputLine();                      // the component begins a line of its own
+      componentIndent_ = line_;
+      inComponent_ = componentHeld_ = true;
+      fileSeen_ = false;
+      keptFiles_ = excludedFiles_ = 0;
+      holding_ = true;
+      hold_.clear();
+      break;
+    case TElement::kFile:
+      CopyTo(at);
+      if (!holding_) {
+        holding_ = true;
+        hold_.clear();
+      }
+      fileAt_ = hold_.size();
+      break;
+    default:
+      break;
+  }
+}
+
+std::string TFragmentStream::StableGuid(const TInstallPath& path, std::string_view name) {
+  std::string guid;
+  if (choices_.KeepGuids) {
+    std::string directory;
+    tree_.DirectoryKey(directory);
+    if (earlier_) {
+      const std::string key = ComponentKey(directory, {std::string(name)}, name);
+      const auto it = earlier_->ByKey.find(key);
+      if (it != earlier_->ByKey.end()) {
+        const std::string& earlierGuid = earlier_->Guids.at(key);
+        // A GUID that a component before kept goes to none after it.
+        const bool claimed =
+            claimed_.count(earlierGuid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(earlierGuid));
+        if (!earlierGuid.empty() && !claimed && matched_.insert(it->second).second) {
+          guid = earlierGuid;
+          claimed_.insert(guid);
+          keptTexts_.push_back(guid);
+        }
+      }
+    }
+    if (!guid.empty())
+      ++kept_;
+    else
+      unkept_.push_back(
+          {directory, tree_.DirectoryShown(), {path.Shown.substr(path.Shown.rfind('\\') + 1)}, {std::string(name)}});
+  }
+  if (guid.empty() && choices_.GuidNamespace)
+    guid = TGuidEx::GuidToText(NameBasedGuid(*choices_.GuidNamespace, path.Key));
+  return guid.empty() ? std::string(PlaceholderGuid) : guid;
+}
+
+void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+  switch (element) {
+    case TElement::kDirectory: {
+      if (cuttingFile_) break;
+      CopyTo(end);
+      const std::string name = ElementName(tag);
+      const TInstallPath path = tree_.PathOf(name, true);
+      if (choices_.CollectPaths) paths_.push_back(path);
+      if (holding_) {
+        ReplaceAttribute(hold_, 0, "Id", StableId("dir", path.Shown, path.Key, choices_.IdPrefixLength));
+        ReleaseHold();
+      }
+      if (!selfClosing) tree_.OpenDirectory(name);
+      break;
+    }
+    case TElement::kComponent: {
+      if (cuttingFile_) break;
+      CopyTo(end);
+      bool found = false;
+      const std::string_view id = TagAttribute(tag, "Id", found);
+      componentIdAt_ = found ? static_cast<std::size_t>(id.data() - tag.data()) : std::string::npos;
+      componentIdLength_ = id.size();
+      const std::string_view guid = TagAttribute(tag, "Guid", found);
+      componentGuidAt_ =
+          found && guid == PlaceholderGuid ? static_cast<std::size_t>(guid.data() - tag.data()) : std::string::npos;
+      if (selfClosing) StableEndTag(TElement::kComponent, end, end);
+      break;
+    }
+    case TElement::kFile: {
+      if (cuttingFile_) break;
+      CopyTo(end);
+      const std::string name = FileName(tag);
+      std::string folded;
+      AppendFoldedName(folded, name);
+      bool excluded = false;
+      if (excluding_) {
+        tree_.RelativeNames(names_);
+        names_.push_back(folded);
+        excluded = choices_.Exclusions->Matches(names_);
+      }
+      if (excluded) {
+        ++excludedFiles_;
+        hold_.resize(fileAt_);
+        lineCut_ = true;
+        cuttingFile_ = !selfClosing;
+        if (!(inComponent_ && componentHeld_)) ReleaseHold();
+        break;
+      }
+      ++keptFiles_;
+      const TInstallPath path = tree_.PathOf(name, false);
+      if (choices_.CollectPaths) paths_.push_back(path);
+      // Back to front, so that the places before stay where they are: the File's key path
+      // and id, then the component's GUID and id.
+      {
+        bool found = false;
+        const std::string_view fileTag(hold_.data() + fileAt_, hold_.size() - fileAt_);
+        const std::string_view id = TagAttribute(fileTag, "Id", found);
+        TagAttribute(fileTag, "KeyPath", found);
+        if (!found && !id.empty())
+          hold_.insert(fileAt_ + static_cast<std::size_t>(id.data() - fileTag.data()) + id.size() + 1,
+                       " KeyPath=\"yes\"");
+        ReplaceAttribute(hold_, fileAt_, "Id", StableId("fil", path.Shown, path.Key, choices_.IdPrefixLength));
+      }
+      const std::string componentId = StableId("cmp", path.Shown, path.Key, choices_.IdPrefixLength);
+      const std::string guid = inComponent_ ? StableGuid(path, folded) : std::string();
+      if (inComponent_ && componentHeld_) {
+        // The harvester's component becomes this file's.
+        ReplaceHeld(componentGuidAt_, PlaceholderGuid.size(), guid);
+        ReplaceHeld(componentIdAt_, componentIdLength_, componentId);
+        componentHeld_ = false;
+      } else if (inComponent_) {
+        // One more component, for this file.
+        const std::string open = "<Component Id=\"" + componentId + "\" Guid=\"" + guid + "\">";
+        if (IsBlankText(line_)) {
+          const std::string fileIndent = line_;
+          line_ = componentIndent_ + "</Component>";
+          EndOutputLine();
+          line_ = componentIndent_ + open;
+          EndOutputLine();
+          line_ = fileIndent;
+        } else {
+          line_ += "</Component>" + open;
+        }
+      }
+      ReleaseHold();
+      fileSeen_ = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TFragmentStream::StableEndTag(TElement element, std::size_t begin, std::size_t end) {
+  if (element == TElement::kFile) {
+    if (cuttingFile_) {
+      cuttingFile_ = false;
+      copied_ = end;
+      lineCut_ = true;
+    }
+    return;
+  }
+  if (!inComponent_) return;
+  inComponent_ = false;
+  if (!componentHeld_) return;  // its end closes the component of its last file
+  componentHeld_ = false;
+  CopyTo(begin);
+  if (keptFiles_ == 0 && excludedFiles_ > 0) {
+    // Every file was left out: so is the component.
+    hold_.clear();
+    holding_ = false;
+    copied_ = std::max(copied_, end);
+    lineCut_ = true;
+    return;
+  }
+  // A component without files: its id and GUID from its directory's path.
+  const TInstallPath path = tree_.PathOf("", true);
+  if (choices_.GuidNamespace)
+    ReplaceHeld(componentGuidAt_, PlaceholderGuid.size(),
+                TGuidEx::GuidToText(NameBasedGuid(*choices_.GuidNamespace, path.Key)));
+  ReplaceHeld(componentIdAt_, componentIdLength_, StableId("cmp", path.Shown, path.Key, choices_.IdPrefixLength));
+  ReleaseHold();
 }

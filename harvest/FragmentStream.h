@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,6 +27,7 @@
 
 #include "harvest/Markup.h"
 #include "platform/Files.h"
+#include "platform/Guid.h"
 
 // One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
 using TLineRewrite = std::function<std::string(std::string_view)>;
@@ -169,6 +171,14 @@ struct TStreamChoices {
   // GUIDs that components before this folder's kept: none of its components keeps one of
   // them (null when those folders are not known yet: the run settles it in their order).
   const std::unordered_set<std::string>* ClaimedGuids = nullptr;
+  // Ids made from install paths (StableId), not taken from the harvester: each File goes
+  // into a Component of its own, the File its key path (KeyPath="yes"). The rewriting puts
+  // IdPrefixLength characters before each id.
+  bool StableIds = false;
+  std::size_t IdPrefixLength = 0;
+  // With StableIds: each component's GUID is the name-based GUID of its install path
+  // (folded) in this namespace, where it keeps no earlier one.
+  std::optional<platform::Guid> GuidNamespace;
 };
 
 class TFragmentStream {
@@ -252,6 +262,17 @@ class TFragmentStream {
   void LetComponentGo();
   void EndComponent(std::size_t end);
   void CountChanges();
+  // The same with StableIds.
+  void StableTagOpened(TElement element, std::size_t at);
+  void StableTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
+  void StableEndTag(TElement element, std::size_t begin, std::size_t end);
+  void ReleaseHold();
+  // Replaces length characters of hold_ at at (npos: none) by value, when they stand there.
+  void ReplaceHeld(std::size_t at, std::size_t length, std::string_view value);
+  // The GUID text of a component of one file (its folded path, directory key and folded
+  // name): its earlier one (KeepGuids), else the derived one, else the placeholder's value
+  // for the rewriting to fill in; the counts follow.
+  std::string StableGuid(const TInstallPath& path, std::string_view name);
   void WriteComponentGroup();
   std::string FileName(std::string_view tag) const;
 
@@ -288,6 +309,13 @@ class TFragmentStream {
   std::vector<std::string> componentNames_, componentFolded_;
   std::string keyPath_;       // the folded name of the file marked as the key path
   bool placeholder_ = false;  // the component's tag held the GUID placeholder
+
+  // With StableIds: the component's start tag is held (in hold_) until its first File
+  // that stays; where its Id and GUID placeholder values stand there; its indentation.
+  bool componentHeld_ = false, fileSeen_ = false;
+  std::size_t componentIdAt_ = 0, componentIdLength_ = 0, componentGuidAt_ = std::string::npos;
+  std::size_t fileAt_ = 0;  // where the File's start tag begins in hold_
+  std::string componentIndent_;
 
   // Components with a GUID placeholder that kept no earlier GUID, for CountChanges.
   struct TUnkept {

@@ -4,8 +4,10 @@
 
 #include "harvest/Fragment.h"
 #include "harvest/GuidEx.h"
+#include "harvest/NameGuid.h"
 #include "harvest/StatableText.h"
 #include "harvest/Xml.h"
+#include "platform/Files.h"
 #include "platform/Links.h"
 #include "platform/Paths.h"
 
@@ -51,6 +53,29 @@ void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   unreadable_.clear();
   prepared_ = completed_ = 0;
   keptGuids_ = changedGuids_ = newGuids_ = goneComponents_ = 0;
+  guidNamespace_.reset();
+}
+
+platform::Guid GuidNamespaceFor(const std::string& given, const std::string& projectFile) {
+  if (!given.empty()) {
+    if (const std::optional<platform::Guid> guid = ParseGuid(given)) return *guid;
+    throw ENoGuidNamespace("The GUID namespace \"" + given + "\" is no GUID.");
+  }
+  std::string text;
+  if (const std::error_code error = platform::ReadWholeFile(projectFile, text))
+    throw ENoGuidNamespace("Cannot read the project file \"" + projectFile +
+                           "\" for its UpgradeCode, which stable "
+                           "ids need for their GUIDs: " +
+                           error.message());
+  const std::optional<std::string> code = ProductUpgradeCode(text);
+  if (!code)
+    throw ENoGuidNamespace("The project file \"" + projectFile +
+                           "\" has no <Product> with an UpgradeCode, whose GUID names the components' GUIDs with "
+                           "stable ids. Give the Product an UpgradeCode, or name a namespace GUID.");
+  if (const std::optional<platform::Guid> guid = ParseGuid(*code)) return *guid;
+  throw ENoGuidNamespace("The UpgradeCode \"" + *code + "\" of the project file \"" + projectFile +
+                         "\" is no GUID, which stable ids need for the components' GUIDs. Write it as a GUID, or name "
+                         "a namespace GUID.");
 }
 
 std::unique_ptr<THarvestFolder> THarvestRun::Prepare(const std::string& folder, const std::string& projectFileText,
@@ -75,6 +100,8 @@ std::unique_ptr<THarvestFolder> THarvestRun::PrepareFolder(
   if (!options_.SourceVariable.empty() && !SameSourceFolder(SourceFolderOf(folder), options_.SourceFolder))
     throw ESourceFolder("The folder \"" + folder + "\" is not in the source folder \"" + options_.SourceFolder +
                         "\" that $(var." + options_.SourceVariable + ") stands for. Nothing was written for it.");
+  if (options_.StableIds && !guidNamespace_)
+    guidNamespace_ = GuidNamespaceFor(options_.GuidNamespace, Trimmed(projectFileText));
   plan.DirectoryRef = options_.DirectoryRef;
   plan.SourceVariable = options_.SourceVariable;
   plan.SourceFolder = options_.SourceFolder;
@@ -93,6 +120,11 @@ std::unique_ptr<THarvestFolder> THarvestRun::PrepareFolder(
   // Complete settles them in the list's order.
   if (prepared_ == completed_) choices.ClaimedGuids = &claimedGuids_;
   ++prepared_;
+  if (options_.StableIds) {
+    choices.StableIds = true;
+    choices.IdPrefixLength = IdPrefix(plan.IdName).size();
+    choices.GuidNamespace = guidNamespace_;
+  }
   if (!sink) {
     if (checking)
       sink = std::make_unique<TCheckSink>();

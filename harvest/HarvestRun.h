@@ -44,6 +44,18 @@ struct THarvestOptions {
   std::string SourceVariable;
   std::string SourceFolder;
   std::string DirectoryRef{DefaultDirectoryRef};  // where TARGETDIR moves; an IsWixIdentifier
+  // Ids from install paths, one file per component (TStreamChoices::StableIds), and each
+  // component's GUID named by its install path in the namespace GuidNamespace (a GUID text)
+  // or, when that is empty, the project's UpgradeCode.
+  bool StableIds = false;
+  std::string GuidNamespace;
+};
+
+// The GUID namespace of a run with stable ids cannot be had: the project names no
+// UpgradeCode (or not as a GUID) and none was given.
+class ENoGuidNamespace : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // A folder of the run whose Sources the source variable cannot stand for: it is not in the
@@ -56,6 +68,10 @@ class ESourceFolder : public std::runtime_error {
 // The one SourceFolderOf of the folders that exist; with none, the fallback without its
 // trailing delimiters. Throws ESourceFolder, naming two of them, when they differ.
 std::string CommonSourceFolder(const std::vector<std::string>& folders, std::string_view fallback);
+
+// The namespace of a run's derived GUIDs: the GUID text given, else the UpgradeCode of the
+// project file's <Product>. Throws ENoGuidNamespace.
+platform::Guid GuidNamespaceFor(const std::string& given, const std::string& projectFile);
 
 // One harvest run over a list of folders, shared by the window and the batch program.
 // For each folder, in the order of the list: Prepare (the plan of the folder, checked and
@@ -153,6 +169,7 @@ class THarvestRun {
   TGoal goal_;
   bool includeUi_ = false;
   THarvestOptions options_;
+  std::optional<platform::Guid> guidNamespace_;  // of the derived GUIDs, found at the first folder
   TExcludePatterns exclusions_;
   THarvestCommands commands_;
   TFragmentClaims claims_;

@@ -38,6 +38,8 @@ std::uint64_t Word(const char* p) {
   return word;
 }
 
+}  // namespace
+
 // MurmurHash64A over the bytes: 8 bytes a step, every bit of the id in every bit of the hash.
 std::uint64_t IdHash(std::string_view id) {
   constexpr std::uint64_t m = 0xc6a4a7935bd1e995u;
@@ -61,6 +63,8 @@ std::uint64_t IdHash(std::string_view id) {
   h ^= h >> r;
   return h;
 }
+
+namespace {
 
 // How a long id is shortened: the length of the start it keeps, and what follows it.
 struct TShortEnd {
@@ -142,4 +146,25 @@ void ShortenLongIds(std::string& text) {
 
 std::string ComponentGroupId(std::string_view prefix, std::string_view baseName) {
   return ShortId(IdSafeName(std::string(prefix).append(IdSafeName(baseName))));
+}
+
+std::string StableId(std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
+                     std::size_t prefixLength) {
+  constexpr char digits[] = "0123456789abcdef";
+  std::string id(kind);
+  id += '_';
+  const std::size_t fixed = prefixLength + id.size() + 1 + StableHashDigits;
+  if (fixed < MaxIdLength) {
+    std::string tail = IdSafeName(shownPath);
+    if (!tail.empty() && tail.front() == '_' && (shownPath.empty() || shownPath.front() != '_')) tail.erase(0, 1);
+    const std::size_t room = MaxIdLength - fixed;
+    if (tail.size() > room) tail.erase(0, tail.size() - room);
+    while (!tail.empty() && tail.front() == '_') tail.erase(0, 1);
+    while (!tail.empty() && tail.back() == '_') tail.pop_back();
+    if (!tail.empty()) id.append(tail).append(1, '_');
+  }
+  const std::uint64_t hash = IdHash(foldedPath);
+  for (std::size_t digit = 0; digit < StableHashDigits; ++digit)
+    id += digits[(hash >> (4 * (StableHashDigits - 1 - digit))) & 0xF];
+  return id;
 }

@@ -2,6 +2,7 @@
 // The ids of a folder's fragment: names made legal as the start of an id, the prefix of a
 // folder's ids, and long ids kept within Windows Installer's limit.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,3 +40,17 @@ void ShortenLongIds(std::string& text);
 // id-safe as a whole (a prefix that is a legal start of an id stays as it is) and no longer
 // than MaxIdLength (ShortId).
 std::string ComponentGroupId(std::string_view prefix, std::string_view baseName);
+
+// A 64-bit hash of the bytes, the same on every machine.
+std::uint64_t IdHash(std::string_view bytes);
+
+// The hexadecimal digits of a stable id's hash: 48 bits.
+inline constexpr std::size_t StableHashDigits = 12;
+
+// The id of a Directory, Component or File made from its install path, not from its place:
+// kind ("dir", "cmp", "fil") and "_", the end of the path made id-safe ("\" as "_") as far as
+// it fits, "_" and StableHashDigits of IdHash(foldedPath); with the prefixLength characters
+// that the rewriting puts before it, at most MaxIdLength (a prefix too long for a tail leaves
+// only the kind and the hash, and ShortId the rest).
+std::string StableId(std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
+                     std::size_t prefixLength);

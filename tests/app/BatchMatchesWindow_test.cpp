@@ -112,4 +112,29 @@ TEST_F(BatchMatchesWindowTest, FragmentsAndSummaryEqualTheWindowsApartFromGuids)
   EXPECT_EQ(windowCompletion, CompletionMessage(components));
 }
 
+// With stable ids both derive every id and GUID from the install paths: the same bytes.
+TEST_F(BatchMatchesWindowTest, WithStableIdsTheFragmentsAreTheSameBytes) {
+  WriteFile(projectFile, testing_support::ProductWithRefs({}));
+  TQuarnelForm& w = Start();
+  Type(w.EditWXSPathFile, projectFile);
+  Type(w.EditRipBasePath, source);
+  ChooseMenu({"&File", "&Stable Ids"});
+  Click(w.ButtonLoadBasePathsToFragment);
+  Type(w.EditTallow, std::string(QuotedTallowTemplate));
+  Click(w.ButtonTallow);
+  ASSERT_EQ(dialogs.size(), 2u) << dialogs.back().Message;
+  ASSERT_EQ(dialogs[1].Kind, TMsgDlgType::mtInformation) << dialogs[1].Message;
+  const std::vector<std::string> windowSummary = w.MemoTallow->Lines().ToVector();
+  const std::map<std::string, std::string> windowFragments = Fragments();
+  ASSERT_EQ(windowFragments.size(), 3u);
+  RemoveFragments();
+
+  const ProgramResult batch = RunCaptured(
+      {std::string(QUARNEL_BIN_DIR) + "/quarnel", "--project", projectFile, "--source", source, "--stable-ids"},
+      base.Path());
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(Lines(batch.out), windowSummary);
+  EXPECT_EQ(Fragments(), windowFragments);
+}
+
 }  // namespace

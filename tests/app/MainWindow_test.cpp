@@ -203,16 +203,16 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   for (const auto& [control, hint] : hints)
     EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
 
-  // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Write Component Groups,
-  // Harvest at Full Speed (none ticked), Source Variable..., Directory Id..., a separator
-  // line, Stop Harvest (Escape, disabled while no run is under way), Exit; Help > Read Me, a
-  // separator line, About.
+  // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Stable Ids, Write
+  // Component Groups, Harvest at Full Speed (none ticked), Source Variable..., Directory
+  // Id..., a separator line, Stop Harvest (Escape, disabled while no run is under way), Exit;
+  // Help > Read Me, a separator line, About.
   TMenuItem* bar = w.MainMenu1->Items();
   ASSERT_EQ(bar->Count(), 2);
   EXPECT_EQ(bar->Items(0), w.File1);
   EXPECT_EQ(bar->Items(1), w.Help1);
   EXPECT_EQ(w.File1->Caption(), "&File");
-  ASSERT_EQ(w.File1->Count(), 9);
+  ASSERT_EQ(w.File1->Count(), 10);
   EXPECT_EQ(w.File1->Items(0), w.WholeFolderNames1);
   EXPECT_EQ(w.WholeFolderNames1->Caption(), "Use &Whole Folder Names");
   EXPECT_TRUE(w.WholeFolderNames1->AutoCheck());
@@ -220,23 +220,27 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.File1->Items(1), w.KeepComponentGUIDs1);
   EXPECT_EQ(w.KeepComponentGUIDs1->Caption(), "&Keep Component GUIDs");
   EXPECT_TRUE(w.KeepComponentGUIDs1->AutoCheck());
-  EXPECT_EQ(w.File1->Items(2), w.WriteComponentGroups1);
+  EXPECT_EQ(w.File1->Items(2), w.StableIds1);
+  EXPECT_EQ(w.StableIds1->Caption(), "&Stable Ids");
+  EXPECT_TRUE(w.StableIds1->AutoCheck());
+  EXPECT_FALSE(w.StableIds1->Checked());
+  EXPECT_EQ(w.File1->Items(3), w.WriteComponentGroups1);
   EXPECT_EQ(w.WriteComponentGroups1->Caption(), "Write Component &Groups");
   EXPECT_TRUE(w.WriteComponentGroups1->AutoCheck());
-  EXPECT_EQ(w.File1->Items(3), w.FullSpeed1);
+  EXPECT_EQ(w.File1->Items(4), w.FullSpeed1);
   EXPECT_EQ(w.FullSpeed1->Caption(), "Harvest at &Full Speed");
   EXPECT_TRUE(w.FullSpeed1->AutoCheck());
   EXPECT_FALSE(w.FullSpeed1->Checked());
-  EXPECT_EQ(w.File1->Items(4), w.SourceVariable1);
+  EXPECT_EQ(w.File1->Items(5), w.SourceVariable1);
   EXPECT_EQ(w.SourceVariable1->Caption(), "Source &Variable...");
-  EXPECT_EQ(w.File1->Items(5), w.DirectoryId1);
+  EXPECT_EQ(w.File1->Items(6), w.DirectoryId1);
   EXPECT_EQ(w.DirectoryId1->Caption(), "&Directory Id...");
-  EXPECT_TRUE(w.File1->Items(6)->Action()->isSeparator());
-  EXPECT_EQ(w.File1->Items(7), w.StopHarvest1);
+  EXPECT_TRUE(w.File1->Items(7)->Action()->isSeparator());
+  EXPECT_EQ(w.File1->Items(8), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_EQ(w.File1->Items(8), w.Exit1);
+  EXPECT_EQ(w.File1->Items(9), w.Exit1);
   EXPECT_EQ(w.Exit1->Caption(), "E&xit");
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);

@@ -118,6 +118,41 @@ TEST_F(HarvestOptionsTest, KeepComponentGuidsKeepsThemOverRunsAndRestarts) {
     for (const auto& [folder, id] : after) EXPECT_NE(guid, id);
 }
 
+// Ticked in the menu, kept over a restart: ids from the install paths, one file per
+// component, GUIDs named by the paths in the UpgradeCode's namespace, so the harvest after
+// the restart writes the same bytes. A project without an UpgradeCode stops the run with
+// the reason, writing nothing.
+TEST_F(HarvestOptionsTest, StableIdsGiveTheSameFragmentsOverRunsAndRestarts) {
+  WriteFile(projectFile, ProductWithRefs({}));
+  TQuarnelForm& w = StartOnProject();
+  ChooseMenu({"&File", "&Stable Ids"});
+  ASSERT_TRUE(w.StableIds1->Checked());
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  EXPECT_EQ(dialogs[1].Message, CompletionMessage(5, true));
+  const std::string foo = ReadFile(project + "/fragment_Foo.wxs"), bar = ReadFile(project + "/fragment_Bar.wxs");
+  EXPECT_NE(foo.find("<Component Id=\"Foo_cmp_Foo_sub_dir_x_y.txt_"), std::string::npos) << foo;
+  EXPECT_NE(foo.find("<File Id=\"Foo_fil_Foo_a.txt_"), std::string::npos) << foo;
+  EXPECT_EQ(testing_support::Guids(foo + bar).size(), 5u);
+  EXPECT_EQ(Build(SummaryLinesWith("<ComponentRef ")), Tree());
+
+  Restart();
+  ASSERT_TRUE(window->StableIds1->Checked());
+  ListFolders();
+  WriteFile(projectFile, ProductWithRefs({}));
+  ASSERT_NO_FATAL_FAILURE(Harvest());
+  EXPECT_EQ(ReadFile(project + "/fragment_Foo.wxs"), foo);
+  EXPECT_EQ(ReadFile(project + "/fragment_Bar.wxs"), bar);
+
+  WriteFile(projectFile, "<Wix/>");
+  WriteFile(project + "/Src/Foo/added.txt", "added");
+  dialogs.clear();
+  Click(window->ButtonTallow);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Kind, TMsgDlgType::mtError);
+  EXPECT_NE(dialogs[1].Message.find("has no <Product> with an UpgradeCode"), std::string::npos) << dialogs[1].Message;
+  EXPECT_EQ(ReadFile(project + "/fragment_Foo.wxs"), foo);
+}
+
 TEST_F(HarvestOptionsTest, WriteComponentGroupsGivesOneGroupReferencePerFragment) {
   TQuarnelForm& w = StartOnProject();
   ChooseMenu({"&File", "Write Component &Groups"});

@@ -2,6 +2,7 @@
 // differ only in case, names that the linker would read as its variables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -189,6 +190,139 @@ TEST_F(ComponentRules, KeptGuidsFollowTheComponentRules) {
     if (row.kept) continue;
     for (const auto& [folder, guid] : before) EXPECT_NE(after.at(row.folder), guid) << row.folder << " and " << folder;
   }
+}
+
+// The lines of a fragment file, without their CR LF.
+std::vector<std::string> FragmentLines(const std::string& bytes) {
+  std::vector<std::string> lines = Lines(bytes);
+  for (std::string& line : lines)
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  return lines;
+}
+
+// Two first-level folders, nested folders, a path longer than ids may be.
+void MakeStableTree(const std::string& source) {
+  const std::string deep = "App/" + std::string(60, 'n') + "/" + std::string(50, 'm');
+  for (const std::string& folder : std::vector<std::string>{"App/bin", "App/data/x", "Lib", deep})
+    fs::create_directories(source + "/" + folder);
+  for (const std::string& file : std::vector<std::string>{"App/app.exe", "App/bin/a.dll", "App/bin/b.dll", "App/data/x/d.dat", "Lib/l.dll",
+                                 deep + "/" + std::string(40, 'f') + ".txt"})
+    WriteFile(source + "/" + file, file);
+}
+
+// With stable ids every id comes from its install path: adding a folder or a file adds
+// lines and changes no other; each file is a component of its own, its key path; wixl
+// builds the tree's installer.
+TEST_F(ComponentRules, StableIdsChangeNoOtherIdWhenEntriesAreAdded) {
+  WriteFile(projectFile, testing_support::ProductWithRefs({}));
+  MakeStableTree(project + "/Src");
+  const ProgramResult first = Quarnel({"--source", "Src", "--stable-ids"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string app = Fragment("fragment_App.wxs"), lib = Fragment("fragment_Lib.wxs");
+  std::set<std::string> ids;
+  std::size_t idCount = 0;
+  for (const std::string& fragment : std::vector<std::string>{app, lib}) {
+    for (const std::string& id : testing_support::ElementIds(fragment, "(?:Directory|Component|File)")) {
+      EXPECT_LE(id.size(), 72u) << id;
+      ids.insert(id);
+      ++idCount;
+    }
+    const std::vector<std::string> components = testing_support::ElementIds(fragment, "Component");
+    EXPECT_EQ(components.size(), testing_support::ElementIds(fragment, "File").size());
+    std::size_t keyPaths = 0;
+    for (std::size_t at = 0; (at = fragment.find(" KeyPath=\"yes\"", at)) != std::string::npos; ++at) ++keyPaths;
+    EXPECT_EQ(keyPaths, components.size());
+    // One File between each Component's start and end.
+    for (std::size_t at = 0; (at = fragment.find("<Component ", at)) != std::string::npos; ++at) {
+      const std::size_t end = fragment.find("</Component>", at);
+      const std::string body = fragment.substr(at, end - at);
+      EXPECT_EQ(testing_support::ElementIds(body, "File").size(), 1u) << body;
+    }
+  }
+  EXPECT_EQ(ids.size(), idCount);  // unique over the run
+  EXPECT_EQ(testing_support::Guids(app + lib).size(), 6u);
+  const std::vector<std::string> refs = testing_support::RefLines(Lines(first.out));
+  WriteFile(projectFile, testing_support::ProductWithRefs(refs));
+  std::vector<std::string> listed;
+  ASSERT_NO_FATAL_FAILURE(testing_support::BuildInstaller(project, {"fragment_App.wxs", "fragment_Lib.wxs"}, listed));
+  const std::set<std::string> expected = testing_support::InstalledPaths(project + "/Src", {project + "/Src"});
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size());
+
+  // A file and a folder added ("a0" sorts before every other name).
+  fs::create_directories(project + "/Src/App/a0");
+  WriteFile(project + "/Src/App/a0/new.txt", "n");
+  WriteFile(project + "/Src/App/bin/a.cfg", "c");
+  const ProgramResult second = Quarnel({"--source", "Src", "--stable-ids"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(Fragment("fragment_Lib.wxs"), lib);
+  const std::vector<std::string> before = FragmentLines(app), after = FragmentLines(Fragment("fragment_App.wxs"));
+  std::vector<std::string> added;
+  std::size_t kept = 0;
+  for (const std::string& line : after) {
+    if (kept < before.size() && line == before[kept])
+      ++kept;
+    else
+      added.push_back(line);
+  }
+  EXPECT_EQ(kept, before.size());  // every earlier line, in its order
+  ASSERT_EQ(added.size(), 8u);     // the folder, two components and two files, the ends
+  for (const std::string& line : added)
+    EXPECT_TRUE(line.find("a0") != std::string::npos || line.find("a.cfg") != std::string::npos ||
+                line.find("</") != std::string::npos)
+        << line;
+  const std::vector<std::string> moreRefs = testing_support::RefLines(Lines(second.out));
+  EXPECT_EQ(moreRefs.size(), refs.size() + 2);
+  for (const std::string& ref : refs) EXPECT_NE(std::find(moreRefs.begin(), moreRefs.end(), ref), moreRefs.end()) << ref;
+}
+
+// Derived GUIDs: copies of the tree and project in other folders give the same bytes; another
+// UpgradeCode gives other GUIDs for the same ids; a project without one stops the run.
+TEST_F(ComponentRules, DerivedGuidsGiveTheSameFragmentsEverywhere) {
+  const std::string otherCode = "{9A3C2E51-0B7D-4E3F-A1C2-5D6E7F809102}";
+  std::map<std::string, std::string> fragments[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string where = base / ("copy" + std::to_string(i)), file = where + "/Product.wxs";
+    MakeStableTree(where + "/Src");
+    std::string product = testing_support::ProductWithRefs({});
+    if (i == 2) product.replace(product.find("{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}"), 38, otherCode);
+    WriteFile(file, product);
+    const ProgramResult result =
+        RunCaptured({Bin + "/quarnel", "--project", file, "--source", where + "/Src", "--derived-guids"}, where);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"fragment_App.wxs", "fragment_Lib.wxs"}) fragments[i][name] = ReadFile(where + "/" + name);
+  }
+  EXPECT_EQ(fragments[0], fragments[1]);
+  std::set<std::string> guids;
+  for (const auto& [name, bytes] : fragments[0]) {
+    EXPECT_EQ(testing_support::MaskGuids(bytes), testing_support::MaskGuids(fragments[2].at(name))) << name;
+    for (const std::string& guid : testing_support::Guids(bytes)) {
+      EXPECT_EQ(guid[15], '5') << guid;  // version 5
+      guids.insert(guid);
+    }
+    for (const std::string& guid : testing_support::Guids(fragments[2].at(name))) EXPECT_EQ(guids.count(guid), 0u);
+  }
+  EXPECT_EQ(guids.size(), 6u);
+
+  // No UpgradeCode: exit 2, nothing written, unless the namespace is given.
+  MakeStableTree(project + "/Src");
+  WriteFile(projectFile, "<Wix><Product Id=\"*\" Name=\"x\"/></Wix>");
+  const ProgramResult none = Quarnel({"--source", "Src", "--stable-ids"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_NE(none.err.find("has no <Product> with an UpgradeCode"), std::string::npos) << none.err;
+  EXPECT_EQ(ProjectFiles(), std::set<std::string>{"Product.wxs"});
+  EXPECT_EQ(Quarnel({"--source", "Src", "--stable-ids", "--guid-namespace", "nonsense"}).exitCode, 2);
+  const ProgramResult given = Quarnel({"--source", "Src", "--stable-ids", "--guid-namespace", otherCode});
+  ASSERT_EQ(given.exitCode, 0) << given.err;
+  EXPECT_EQ(Fragment("fragment_App.wxs"), fragments[2].at("fragment_App.wxs"));
+
+  // A check compares the GUIDs too.
+  EXPECT_EQ(Quarnel({"--source", "Src", "--stable-ids", "--guid-namespace", otherCode, "--check"}).exitCode, 0);
+  const ProgramResult changed =
+      Quarnel({"--source", "Src", "--stable-ids", "--guid-namespace", "{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}", "--check"});
+  EXPECT_EQ(changed.exitCode, 8);
+  EXPECT_NE(changed.out.find("fragment_App.wxs (" + project + "/Src/App): GUIDs would change: 5\n"), std::string::npos)
+      << changed.out;
 }
 
 }  // namespace

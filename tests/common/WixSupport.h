@@ -25,8 +25,9 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A GUID text as the harvest writes it: registry form, upper case, version 4.
-inline const std::regex GuidPattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+// A GUID text as the harvest writes it: registry form, upper case, version 4 (random) or 5
+// (derived from a name).
+inline const std::regex GuidPattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-[45][0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
 
 // The text with every GUID text replaced by "{GUID}".
 inline std::string MaskGuids(const std::string& text) { return std::regex_replace(text, GuidPattern, "{GUID}"); }
