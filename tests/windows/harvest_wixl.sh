@@ -67,6 +67,25 @@ $listed
 and the tree holds
 $expected"
 
+# With stable ids every id and GUID comes from the install paths and the UpgradeCode alone:
+# quarnel.exe writes the bytes that quarnel on Linux writes for the same tree, but for the
+# "\" in its Sources.
+mkdir "$work/windows"
+( cd "$work" && wine "$quarnel" --project "$windows\\Product.wxs" --source "$windows\\Src" --stable-ids \
+    --template 'tallow.exe -nologo -d "[each_above_path]"' >/dev/null 2>completion.txt ) ||
+  fail "quarnel.exe --stable-ids failed: $(cat "$work/completion.txt")"
+for fragment in "${fragments[@]}"; do
+  sed -E ':a; s/(Source="[^"\\]*)\\/\1\//; ta' "$project/$fragment" > "$work/windows/$fragment"
+done
+"$(dirname "$file_version_text")/quarnel" --project "$project/Product.wxs" --source "$project/Src" --stable-ids \
+  >/dev/null 2>"$work/completion.txt" || fail "quarnel --stable-ids failed: $(cat "$work/completion.txt")"
+for fragment in "${fragments[@]}"; do
+  grep -q ' KeyPath="yes"' "$project/$fragment" || fail "$fragment has no stable ids: $(cat "$project/$fragment")"
+  cmp -s "$work/windows/$fragment" "$project/$fragment" ||
+    fail "with --stable-ids quarnel.exe and quarnel differ in $fragment:
+$(diff "$work/windows/$fragment" "$project/$fragment")"
+done
+
 printed=$(wine "$quarnel" --version | tr -d '\r')
 [ "$printed" = "quarnel $version" ] || fail "quarnel.exe --version printed \"$printed\""
 read_on_linux=$("$file_version_text" "$quarnel")
