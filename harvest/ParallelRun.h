@@ -100,7 +100,6 @@ class TParallelRun {
 
   // From any thread: ends the run as soon as it can (Run throws ERunStopped).
   void Stop();
-  bool Stopped() const;
 
   // After Run: the summary, the failures, the counts and the checks.
   const THarvestRun& Harvest() const { return run_; }
@@ -110,6 +109,7 @@ class TParallelRun {
   class Job;
   void Harvest(const std::vector<std::string>& folders);
   void Complete(Job& job);
+  bool Stopped() const;
   void ThrowIfStopped() const;
   void Report(const Job* latest);
 

@@ -47,7 +47,6 @@ class RegistryStore {
   // without, returns false (and keeps the current key) when it does not exist.
   bool OpenKey(std::string_view key, bool create);
   void CloseKey();  // back to the root, HKEY_CURRENT_USER
-  const std::string& CurrentKey() const { return current_; }
 
   // The values of the current key. A read of a missing value, or of a value of the other
   // type, throws. Integers are stored as REG_DWORD, two's complement for negative numbers.
@@ -57,8 +56,6 @@ class RegistryStore {
   // A write makes the current key if it has gone and replaces a value of either type.
   void WriteInteger(std::string_view name, std::int32_t value);
   void WriteString(std::string_view name, std::string_view value);
-
-  const std::string& File() const { return file_; }
 
  private:
   std::string file_;

@@ -101,7 +101,6 @@ TEST_F(ParallelRunTest, StopEndsTheRunAndChangesNothing) {
   TParallelRun run(Options(3), std::move(events));
   self = &run;
   EXPECT_THROW(run.Run(folders), ERunStopped);
-  EXPECT_TRUE(run.Stopped());
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(work.Path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());

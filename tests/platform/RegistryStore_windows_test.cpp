@@ -49,8 +49,7 @@ class WindowsRegistryStore : public testing::Test {
 };
 
 TEST_F(WindowsRegistryStore, TypedValuesAreTheSystemsDwordsAndStrings) {
-  RegistryStore store;
-  EXPECT_EQ(store.File(), "HKEY_CURRENT_USER");
+  RegistryStore store;  // the system's registry, under HKEY_CURRENT_USER (Raw reads it there)
   ASSERT_TRUE(store.OpenKey(formKey, true));
   const std::string awkward("a\\\"b\nc\r\0d\xC3\xA9", 11);
   store.WriteInteger("Width", INT_MAX);
@@ -93,9 +92,11 @@ TEST_F(WindowsRegistryStore, MissingKeysValuesAndOtherTypesAreErrorsOfTheirKind)
   RegistryStore store;
   EXPECT_FALSE(store.KeyExists(formKey));
   EXPECT_FALSE(store.OpenKey(formKey, false));
-  EXPECT_EQ(store.CurrentKey(), "");
+  EXPECT_FALSE(store.KeyExists(formKey));  // a failed open makes nothing
   ASSERT_TRUE(store.OpenKey(formKey, true));
   store.WriteInteger("n", 5);
+  EXPECT_FALSE(store.OpenKey(root + "\\Other", false));
+  EXPECT_EQ(store.ReadInteger("n"), 5);  // a failed open keeps the current key
   EXPECT_FALSE(store.ValueExists("missing"));
   EXPECT_EQ(ErrorOf([&] { store.ReadInteger("missing"); }), RegistryError::Kind::NoSuchValue);
   EXPECT_EQ(ErrorOf([&] { store.ReadString("n"); }), RegistryError::Kind::WrongType);
