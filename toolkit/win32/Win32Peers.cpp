@@ -22,6 +22,7 @@
 #include "toolkit/Menus.h"
 #include "toolkit/NativePeer.h"
 #include "toolkit/win32/Win32MessageFilter.h"
+#include "toolkit/win32/Win32Peers.h"
 
 namespace tk {
 namespace {
@@ -206,24 +207,25 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
 
   bool HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     if (window == inner_ && inner_ != hwnd_) return InnerMessage(message, wParam, lParam, result);
+    // What is not a message of the inner control's goes on to the peer's own handling.
     switch (message) {
       case WM_SIZE:
         if (inner_ != hwnd_) ::MoveWindow(inner_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return false;
+        break;
       case WM_COMMAND:
         if (reinterpret_cast<HWND>(lParam) == inner_ && inner_ != hwnd_) {
           Command(HIWORD(wParam));
           result = 0;
           return true;
         }
-        return false;
+        break;
       case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom == inner_ && inner_ != hwnd_) {
           result = Notify(*header);
           return true;
         }
-        return false;
+        break;
       }
       case WM_HSCROLL:
       case WM_VSCROLL:
@@ -232,7 +234,7 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
           result = 0;
           return true;
         }
-        return false;
+        break;
       case WM_CTLCOLOREDIT:
       case WM_CTLCOLORSTATIC:
       case WM_CTLCOLORBTN:
@@ -241,14 +243,14 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
           result = ControlColours(reinterpret_cast<HDC>(wParam), message);
           return true;
         }
-        return false;
+        break;
       case WM_SYSCOMMAND:
         // The status bar's size grip sizes the top-level window, not the peer.
         if ((wParam & 0xFFF0) == SC_SIZE && !IsTopLevel()) {
           result = ::SendMessageW(::GetAncestor(hwnd_, GA_ROOT), message, wParam, lParam);
           return true;
         }
-        return false;
+        break;
       default:
         break;
     }
@@ -526,8 +528,10 @@ class EditPeer final : public PeerBase, public TEditPeer {
     color_ = clWindow;
     MakeWrapped([](HWND parent) { return CreateEdit(parent, TEditKind::SingleLine, kInnerId); });
   }
+  // The text the field holds already (the user's, reported back) keeps its caret.
   void SetText(const std::string& text) override {
     text_ = text;
+    if (Text() == text) return;
     quiet_ = true;
     ::SetWindowTextW(inner_, Wide(text).c_str());
     quiet_ = false;
@@ -1370,6 +1374,17 @@ std::string& ApplicationName() {
 }
 
 }  // namespace
+
+namespace win32 {
+HWND PeerWindow(const TControlPeer* peer) {
+  const auto* p = dynamic_cast<const PeerBase*>(peer);
+  return p ? p->Window() : nullptr;
+}
+HWND PeerControl(const TControlPeer* peer) {
+  const auto* p = dynamic_cast<const PeerBase*>(peer);
+  return p ? p->Inner() : nullptr;
+}
+}  // namespace win32
 
 namespace backend {
 
