@@ -90,18 +90,22 @@ bool PathMatches(const std::vector<std::string>& pattern, const std::vector<std:
   return reach[n] != 0;
 }
 
+// A raw attribute value unescaped; most values hold nothing to unescape.
+std::string Unescaped(std::string_view raw) {
+  for (const char c : raw)
+    if (c == '&' || c == '$' || c == '!') return XmlUnescaped(raw);
+  return std::string(raw);
+}
+
 // The value of an attribute, unescaped; "" when absent.
 std::string AttributeText(std::string_view tag, std::string_view name, bool& found) {
-  const std::string_view raw = TagAttribute(tag, name, found);
-  return raw.find_first_of("&$!") == std::string_view::npos ? std::string(raw) : XmlUnescaped(raw);
+  return Unescaped(TagAttribute(tag, name, found));
 }
 
 // The name a Directory or File element gives its folder or file: LongName, else Name.
 std::string ElementName(std::string_view tag) {
-  bool found = false;
-  std::string name = AttributeText(tag, "LongName", found);
-  if (!found) name = AttributeText(tag, "Name", found);
-  return name;
+  int which = 0;
+  return Unescaped(PreferredTagAttribute(tag, "LongName", "Name", which));
 }
 
 // Reads an earlier fragment: the keys and GUIDs of its components, its install paths.

@@ -60,8 +60,12 @@ TElement TMarkupScanner::ElementOf(std::string_view name) {
   }
 }
 
-std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found) {
-  found = false;
+namespace {
+
+// Calls visit(name, raw value) for the attributes of a start tag in their order until it
+// returns true.
+template <class Visit>
+void VisitTagAttributes(std::string_view tag, Visit&& visit) {
   std::size_t i = tag.starts_with('<') ? 1 : 0;
   while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>' && tag[i] != '/') ++i;
   const auto skipBlanks = [&] {
@@ -92,12 +96,41 @@ std::string_view TagAttribute(std::string_view tag, std::string_view name, bool&
       while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>') ++i;
       value = tag.substr(start, i - start);
     }
-    if (attribute == name) {
-      found = true;
-      return value;
-    }
+    if (visit(attribute, value)) return;
   }
-  return {};
+}
+
+}  // namespace
+
+std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found) {
+  found = false;
+  std::string_view result;
+  VisitTagAttributes(tag, [&](std::string_view attribute, std::string_view value) {
+    if (attribute != name) return false;
+    found = true;
+    result = value;
+    return true;
+  });
+  return result;
+}
+
+std::string_view PreferredTagAttribute(std::string_view tag, std::string_view preferred, std::string_view other,
+                                       int& which) {
+  which = 0;
+  std::string_view result;
+  VisitTagAttributes(tag, [&](std::string_view attribute, std::string_view value) {
+    if (attribute == preferred) {
+      which = 1;
+      result = value;
+      return true;
+    }
+    if (which == 0 && attribute == other) {
+      which = 2;
+      result = value;
+    }
+    return false;
+  });
+  return result;
 }
 
 std::string_view LineAttribute(std::string_view line, std::string_view name, bool& found) {

@@ -44,6 +44,11 @@ class TMarkupScanner {
 // tag has no such attribute.
 std::string_view TagAttribute(std::string_view tag, std::string_view name, bool& found);
 
+// In one pass over a start tag: the raw value of `preferred` wherever it stands (which = 1),
+// else of the first `other` (which = 2); which = 0 when the tag has neither.
+std::string_view PreferredTagAttribute(std::string_view tag, std::string_view preferred, std::string_view other,
+                                       int& which);
+
 // The raw value of the first `name="value"` on a line of text that need not be one whole
 // tag (the name after a blank or tab, the value in double quotes, ending on the line);
 // found is false when there is none.
