@@ -30,7 +30,7 @@ namespace {
 using platform::windows::Utf8;
 using platform::windows::Wide;
 using namespace tk::win32;
-using backend::TContainerStyle;
+using namespace tk::backend;
 
 constexpr wchar_t kPeerProperty[] = L"QuarnelPeer";
 constexpr int kInnerId = 1;
@@ -173,6 +173,8 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
     return {q.x, q.y + ClientTop()};
   }
 
+  // The window system's object of the peer (TControlPeer's NativeHandle).
+  void* NativeHandle() const { return hwnd_; }
   HWND Window() const { return hwnd_; }
   HWND Inner() const { return inner_; }
   TPeerEvents& Events() { return events_; }
