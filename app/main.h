@@ -60,7 +60,6 @@ void OpenReadMe(const std::string& path, std::function<void()> showGuide = {});
 std::string AboutText(const std::string& programPath);
 
 class TQuarnelForm : public TForm {
-  Q_OBJECT
  public:
   // Builds the designed window and runs FormCreate.
   explicit TQuarnelForm(TComponent* owner = nullptr);

@@ -10,6 +10,7 @@
 
 #include "components/ziRKnob.h"
 #include "toolkit/Forms.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ void BM_KnobPaint(benchmark::State& state) {
 BENCHMARK(BM_KnobPaint)->ArgsProduct({{kgNone, kgSmall, kgMedium, kgLarge}, {msLine, msCircle, msGraphic}});
 
 void Send(TziRKnob* knob, QEvent::Type type, QPointF p, Qt::MouseButtons held) {
-  QMouseEvent e(type, p, knob->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+  QMouseEvent e(type, p, QtWidgetOf(knob)->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
                 Qt::NoModifier);
-  QCoreApplication::sendEvent(knob, &e);
+  QCoreApplication::sendEvent(QtWidgetOf(knob), &e);
 }
 
 // Press at the top, then 100 moves sweeping from Min to Max round the centre, then release.

@@ -10,6 +10,7 @@
 
 #include "components/ziRRangeBar.h"
 #include "toolkit/Forms.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ void BM_Drag100Moves(benchmark::State& state) {
   TziRRangeBar* bar = shown.Bar;
   auto along = [](int i) { return i == 100 ? 80 : 80 + (i % 2 ? i : -i) * 7 / 10; };
   for (auto _ : state) {
-    Send(bar, QEvent::MouseButtonPress, 80, Qt::LeftButton);
-    for (int i = 1; i <= 100; ++i) Send(bar, QEvent::MouseMove, along(i), Qt::LeftButton);
-    Send(bar, QEvent::MouseButtonRelease, 80, Qt::NoButton);
+    Send(QtWidgetOf(bar), QEvent::MouseButtonPress, 80, Qt::LeftButton);
+    for (int i = 1; i <= 100; ++i) Send(QtWidgetOf(bar), QEvent::MouseMove, along(i), Qt::LeftButton);
+    Send(QtWidgetOf(bar), QEvent::MouseButtonRelease, 80, Qt::NoButton);
   }
   state.SetItemsProcessed(state.iterations() * 100);
 }

@@ -300,7 +300,7 @@ void TziRPanelGrad::MouseDown(TMouseButton button, TShiftState shift, int x, int
   SetMouseCapture(true);
   // The outline lies where the moved control does: on its container, or for a window on
   // the screen, in the same coordinates as the control's bounds.
-  surface_ = std::make_unique<TDrawingSurface>(moved->isWindow() ? nullptr : moved->parentWidget());
+  surface_ = std::make_unique<TDrawingSurface>(moved->Parent());
   pressPos_ = lastPos_ = {x, y};
   outline_ = moved->BoundsRect();
   surface_->DrawFocusRect(outline_);

@@ -2,8 +2,6 @@
 // TziRPanelGrad: a panel filled with a two-colour gradient in one of seven styles, with its
 // caption, bevels and a one-pixel border on a chosen set of sides; it can be dragged with
 // the left button to move itself or its parent.
-#include <QObject>
-
 #include <memory>
 
 #include "support/SchemeRule.h"

@@ -1,26 +1,14 @@
-#include <QTabWidget>
-#include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "gallery/GalleryPage.h"
 #include "support/ApplicationWorkUnit.h"
+#include "toolkit/ComCtrls.h"
 #include "toolkit/Forms.h"
 
 std::vector<GalleryPage>& GalleryPages() {
   static std::vector<GalleryPage> pages;
   return pages;
 }
-
-namespace {
-
-// A plain host for one page's controls.
-class PageHost : public TWinControl {
- public:
-  explicit PageHost(TComponent* owner) : TWinControl(owner) { setAutoFillBackground(true); }
-};
-
-}  // namespace
 
 TForm* CreateGalleryWindow() {
   auto* form = new TForm(nullptr);
@@ -29,20 +17,20 @@ TForm* CreateGalleryWindow() {
   form->SetBounds(100, 100, 760, 560);
   ApplyColourScheme(form);
 
-  auto* tabs = new QTabWidget(form);
-  tabs->setObjectName("GalleryTabs");
-  auto* layout = new QVBoxLayout(form);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(tabs);
+  auto* tabs = new TPageControl(form);
+  tabs->SetName("GalleryTabs");
+  tabs->SetParent(form);
+  tabs->SetBounds(4, 4, form->ClientWidth() - 8, form->ClientHeight() - 8);
+  tabs->SetAnchors(akLeft | akTop | akRight | akBottom);
   auto pages = GalleryPages();
   std::sort(pages.begin(), pages.end(), [](const GalleryPage& a, const GalleryPage& b) { return a.Title < b.Title; });
   for (const GalleryPage& page : pages) {
-    auto* host = new PageHost(form);
-    host->setObjectName(QString::fromStdString(page.Title));
+    auto* host = new TTabSheet(form);
+    host->SetCaption(page.Title);
+    host->SetPageControl(tabs);
     host->SetColor(form->Color());
     page.Build(form, host);
     ApplyColourScheme(form);
-    tabs->addTab(host, QString::fromStdString(page.Title));
   }
   return form;
 }

@@ -1,31 +1,27 @@
 // The knob page: one knob for each knob graphic in each mark style, each with a box that
 // shows and sets its position, and controls that set the other properties of all of them.
 // Turning a knob shows its new position in its box.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QSpinBox>
-
 #include <string>
 #include <vector>
 
 #include "components/ziRKnob.h"
+#include "gallery/GalleryControls.h"
 #include "gallery/GalleryPage.h"
-#include "toolkit/Forms.h"
 
 namespace {
+
+using namespace gallery;
 
 struct NamedColour {
   const char* Name;
   TColor Value;
 };
 
-const NamedColour kBackgrounds[] = {
+const std::vector<NamedColour> kBackgrounds = {
     {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clWhite", clWhite}, {"clNavy", clNavy}};
-const NamedColour kFaces[] = {
+const std::vector<NamedColour> kFaces = {
     {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clYellow", clYellow}, {"clAqua", clAqua}};
-const NamedColour kTicks[] = {{"clBlack", clBlack}, {"clRed", clRed}, {"clBlue", clBlue}, {"clWhite", clWhite}};
+const std::vector<NamedColour> kTicks = {{"clBlack", clBlack}, {"clRed", clRed}, {"clBlue", clBlue}, {"clWhite", clWhite}};
 
 const char* const kGraphicNames[] = {"kgNone", "kgSmall", "kgMedium", "kgLarge"};
 const char* const kMarkNames[] = {"msLine", "msCircle", "msGraphic"};
@@ -35,41 +31,29 @@ constexpr int kBoxWidth = 64, kBoxHeight = 22;
 
 using Knobs = std::vector<TziRKnob*>;
 
-QLabel* AddLabel(TWinControl* host, const QString& text, int x, int y, int w) {
-  auto* label = new QLabel(text, host);
-  label->setGeometry(x, y, w, 20);
-  return label;
-}
-
 // A labelled control on the page's right-hand column, one row per call.
 class SideColumn {
  public:
   SideColumn(TWinControl* host, int left) : host_(host), left_(left) {}
 
-  QSpinBox* Spin(const char* caption, int value) {
-    AddLabel(host_, caption, left_, top_, 80);
-    auto* spin = new QSpinBox(host_);
-    spin->setRange(-1000, 1000);
-    spin->setValue(value);
-    spin->setGeometry(left_ + 84, top_, 90, 22);
+  TSpinEdit* Spin(const char* caption, int value) {
+    AddLabel(host_, caption, left_, top_ + 3);
+    TSpinEdit* spin = AddSpin(host_, -1000, 1000, value, Rect(left_ + 84, top_, left_ + 174, top_ + 22));
     top_ += 28;
     return spin;
   }
 
-  template <std::size_t N>
-  QComboBox* Colours(const char* caption, const NamedColour (&colours)[N]) {
-    AddLabel(host_, caption, left_, top_, 80);
-    auto* combo = new QComboBox(host_);
-    for (const NamedColour& c : colours) combo->addItem(c.Name, QVariant::fromValue(c.Value));
-    combo->setGeometry(left_ + 84, top_, 90, 22);
+  TComboBox* Colours(const char* caption, const std::vector<NamedColour>& colours) {
+    AddLabel(host_, caption, left_, top_ + 3);
+    std::vector<std::string> names;
+    for (const NamedColour& c : colours) names.push_back(c.Name);
+    TComboBox* combo = AddCombo(host_, names, Rect(left_ + 84, top_, left_ + 174, top_ + 22));
     top_ += 28;
     return combo;
   }
 
-  QCheckBox* Check(const char* caption, bool checked) {
-    auto* box = new QCheckBox(caption, host_);
-    box->setChecked(checked);
-    box->setGeometry(left_, top_, 174, 22);
+  TCheckBox* Check(const char* caption, bool checked) {
+    TCheckBox* box = AddCheck(host_, caption, checked, Rect(left_, top_, left_ + 174, top_ + 22));
     top_ += 26;
     return box;
   }
@@ -82,30 +66,28 @@ class SideColumn {
 // The knob's own position box, below it in its cell: a value typed in goes to the knob,
 // and the box then shows what the knob kept; every change of the knob, from the mouse too,
 // shows in the box.
-void AddPositionBox(TWinControl* host, TziRKnob* knob, int cellLeft, int rowTop) {
-  auto* box = new QSpinBox(host);
-  box->setObjectName(QString::fromStdString("Position of " + knob->Name()));
-  box->setRange(-1000, 1000);
-  box->setValue(knob->Position());
-  box->setToolTip(QStringLiteral("Position"));
-  box->setGeometry(cellLeft + (kCellWidth - kBoxWidth) / 2, rowTop + kCellHeight - kBoxHeight - 8, kBoxWidth,
-                   kBoxHeight);
-  QObject::connect(box, &QSpinBox::valueChanged, box, [box, knob](int v) {
-    knob->SetPosition(v);
-    const QSignalBlocker quiet(box);
-    box->setValue(knob->Position());
-  });
+TSpinEdit* AddPositionBox(TWinControl* host, TziRKnob* knob, int cellLeft, int rowTop) {
+  const int left = cellLeft + (kCellWidth - kBoxWidth) / 2, top = rowTop + kCellHeight - kBoxHeight - 8;
+  TSpinEdit* box = AddSpin(host, -1000, 1000, knob->Position(), Rect(left, top, left + kBoxWidth, top + kBoxHeight));
+  box->SetName("Position of " + knob->Name());
+  box->SetHint("Position");
+  box->SetShowHint(true);
+  box->OnChange = [box, knob](TObject*) {
+    knob->SetPosition(box->Value());
+    SetQuietly(box, knob->Position());
+  };
+  return box;
 }
 
-Knobs BuildGrid(TForm* form, TWinControl* host) {
+Knobs BuildGrid(TForm* form, TWinControl* host, std::vector<TSpinEdit*>& boxes) {
   Knobs knobs;
   for (int g = 0; g < 4; ++g) {
-    const char* heading = g == kgNone ? "kgNone (drawn)" : kGraphicNames[g];
-    AddLabel(host, heading, kGridLeft + g * kCellWidth, 4, kCellWidth)->setAlignment(Qt::AlignHCenter);
+    TLabel* heading = AddLabel(host, g == kgNone ? "kgNone (drawn)" : kGraphicNames[g], 0, 6);
+    heading->SetLeft(kGridLeft + g * kCellWidth + (kCellWidth - heading->Width()) / 2);
   }
   for (int m = 0; m < 3; ++m) {
     int rowTop = kGridTop + m * kCellHeight;
-    AddLabel(host, kMarkNames[m], 8, rowTop + 40, kGridLeft - 8);
+    AddLabel(host, kMarkNames[m], 8, rowTop + 43);
     for (int g = 0; g < 4; ++g) {
       auto* knob = new TziRKnob(form);
       knob->SetName(std::string(kMarkNames[m]) + "_" + kGraphicNames[g]);
@@ -118,61 +100,67 @@ Knobs BuildGrid(TForm* form, TWinControl* host) {
       knob->SetPosition(25 + 25 * m);
       knob->SetHint(knob->Name());
       knob->SetShowHint(true);
-      AddPositionBox(host, knob, cellLeft, rowTop);
+      boxes.push_back(AddPositionBox(host, knob, cellLeft, rowTop));
       knobs.push_back(knob);
     }
   }
   return knobs;
 }
 
-// Calls apply(knob, value) on every knob when the control signals a new value.
-template <typename Control, typename Sender, typename Value, typename Apply>
-void OnEachKnob(Control* control, void (Sender::*signal)(Value), const Knobs& knobs, Apply apply) {
-  QObject::connect(control, signal, control, [knobs, apply](Value v) {
-    for (TziRKnob* k : knobs) apply(k, v);
-  });
-}
-
-TColor ColourAt(const QComboBox* combo, int index) { return combo->itemData(index).value<TColor>(); }
-
-void BuildControls(TWinControl* host, const Knobs& knobs) {
+void BuildControls(TWinControl* host, const Knobs& knobs, const std::vector<TSpinEdit*>& boxes) {
   SideColumn side(host, kGridLeft + 4 * kCellWidth + 12);
-  QSpinBox* min = side.Spin("Min", 0);
-  QSpinBox* max = side.Spin("Max", 100);
-  QComboBox* colour = side.Colours("Color", kBackgrounds);
-  QComboBox* face = side.Colours("FaceColor", kFaces);
-  QComboBox* tick = side.Colours("TickColor", kTicks);
-  QCheckBox* drag = side.Check("AllowUserDrag", true);
-  QCheckBox* rotation = side.Check("RotationEffect", false);
-  QCheckBox* enabled = side.Check("Enabled", true);
-  QLabel* turned = AddLabel(host, "Turn a knob with any mouse button.", kGridLeft, kGridTop + 3 * kCellHeight + 4, 440);
+  TSpinEdit* min = side.Spin("Min", 0);
+  TSpinEdit* max = side.Spin("Max", 100);
+  TComboBox* colour = side.Colours("Color", kBackgrounds);
+  TComboBox* face = side.Colours("FaceColor", kFaces);
+  TComboBox* tick = side.Colours("TickColor", kTicks);
+  TCheckBox* drag = side.Check("AllowUserDrag", true);
+  TCheckBox* rotation = side.Check("RotationEffect", false);
+  TCheckBox* enabled = side.Check("Enabled", true);
+  TLabel* turned = AddLabel(host, "Turn a knob with any mouse button.", kGridLeft, kGridTop + 3 * kCellHeight + 7);
 
-  OnEachKnob(min, &QSpinBox::valueChanged, knobs, [](TziRKnob* k, int v) { k->SetMin(v); });
-  OnEachKnob(max, &QSpinBox::valueChanged, knobs, [](TziRKnob* k, int v) { k->SetMax(v); });
-  OnEachKnob(colour, &QComboBox::currentIndexChanged, knobs,
-             [colour](TziRKnob* k, int i) { k->SetColor(ColourAt(colour, i)); });
-  OnEachKnob(face, &QComboBox::currentIndexChanged, knobs,
-             [face](TziRKnob* k, int i) { k->SetFaceColor(ColourAt(face, i)); });
-  OnEachKnob(tick, &QComboBox::currentIndexChanged, knobs,
-             [tick](TziRKnob* k, int i) { k->SetTickColor(ColourAt(tick, i)); });
-  OnEachKnob(drag, &QCheckBox::toggled, knobs, [](TziRKnob* k, bool on) { k->SetAllowUserDrag(on); });
-  OnEachKnob(rotation, &QCheckBox::toggled, knobs, [](TziRKnob* k, bool on) {
-    k->SetRotationEffect(on);  // stored only: repainted here to show it
-    k->Repaint();
-  });
-  OnEachKnob(enabled, &QCheckBox::toggled, knobs, [](TziRKnob* k, bool on) { k->SetEnabled(on); });
-  for (TziRKnob* k : knobs) {
-    auto* box = host->findChild<QSpinBox*>(QString::fromStdString("Position of " + k->Name()));
-    k->OnChange = [turned, box](TObject* sender, int value) {
+  min->OnChange = [knobs, min](TObject*) {
+    for (TziRKnob* k : knobs) k->SetMin(min->Value());
+  };
+  max->OnChange = [knobs, max](TObject*) {
+    for (TziRKnob* k : knobs) k->SetMax(max->Value());
+  };
+  colour->OnChange = [knobs, colour](TObject*) {
+    for (TziRKnob* k : knobs) k->SetColor(kBackgrounds[static_cast<std::size_t>(colour->ItemIndex())].Value);
+  };
+  face->OnChange = [knobs, face](TObject*) {
+    for (TziRKnob* k : knobs) k->SetFaceColor(kFaces[static_cast<std::size_t>(face->ItemIndex())].Value);
+  };
+  tick->OnChange = [knobs, tick](TObject*) {
+    for (TziRKnob* k : knobs) k->SetTickColor(kTicks[static_cast<std::size_t>(tick->ItemIndex())].Value);
+  };
+  drag->OnClick = [knobs, drag](TObject*) {
+    for (TziRKnob* k : knobs) k->SetAllowUserDrag(drag->Checked());
+  };
+  rotation->OnClick = [knobs, rotation](TObject*) {
+    for (TziRKnob* k : knobs) {
+      k->SetRotationEffect(rotation->Checked());  // stored only: repainted here to show it
+      k->Repaint();
+    }
+  };
+  enabled->OnClick = [knobs, enabled](TObject*) {
+    for (TziRKnob* k : knobs) k->SetEnabled(enabled->Checked());
+  };
+  for (std::size_t i = 0; i < knobs.size(); ++i) {
+    TSpinEdit* box = boxes[i];
+    knobs[i]->OnChange = [turned, box](TObject* sender, int value) {
       auto* knob = static_cast<TziRKnob*>(sender);
-      turned->setText(QString::fromStdString(knob->Name() + ": Position " + std::to_string(value)));
-      const QSignalBlocker quiet(box);
-      box->setValue(value);
+      turned->SetCaption(knob->Name() + ": Position " + std::to_string(value));
+      SetQuietly(box, value);
     };
   }
 }
 
-void BuildKnobPage(TForm* form, TWinControl* host) { BuildControls(host, BuildGrid(form, host)); }
+void BuildKnobPage(TForm* form, TWinControl* host) {
+  std::vector<TSpinEdit*> boxes;
+  Knobs knobs = BuildGrid(form, host, boxes);
+  BuildControls(host, knobs, boxes);
+}
 
 GalleryPageRegistration registration({"Knob", BuildKnobPage});
 

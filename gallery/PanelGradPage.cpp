@@ -2,48 +2,44 @@
 // drag (one moves itself, one moves the panel it sits on), controls that set the colours,
 // border lines, bevels, border style and caption of all of them, and the stored form of
 // the first.
-#include <QComboBox>
-#include <QFontDatabase>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
-
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "components/ziRPanelGrad.h"
+#include "gallery/GalleryControls.h"
 #include "gallery/GalleryPage.h"
-#include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
 
 namespace {
+
+using namespace gallery;
 
 struct Choice {
   const char* Name;
   int Value;
 };
+using Choices = std::vector<Choice>;
 
-const Choice kBeginColours[] = {{"$00DECFCF", 0xDECFCF}, {"clBtnFace", int(clBtnFace)}, {"clWhite", int(clWhite)},
-                                {"clNavy", int(clNavy)}, {"clYellow", int(clYellow)},   {"$00DACCC6", 0xDACCC6}};
-const Choice kEndColours[] = {{"$00D2BDBD", 0xD2BDBD}, {"clBtnFace", int(clBtnFace)}, {"clTeal", int(clTeal)},
-                              {"clRed", int(clRed)},   {"clWhite", int(clWhite)},     {"$00B49587", 0xB49587}};
-const Choice kBorderColours[] = {
+const Choices kBeginColours = {{"$00DECFCF", 0xDECFCF}, {"clBtnFace", int(clBtnFace)}, {"clWhite", int(clWhite)},
+                               {"clNavy", int(clNavy)}, {"clYellow", int(clYellow)},   {"$00DACCC6", 0xDACCC6}};
+const Choices kEndColours = {{"$00D2BDBD", 0xD2BDBD}, {"clBtnFace", int(clBtnFace)}, {"clTeal", int(clTeal)},
+                             {"clRed", int(clRed)},   {"clWhite", int(clWhite)},     {"$00B49587", 0xB49587}};
+const Choices kBorderColours = {
     {"$00A57A7A", 0xA57A7A}, {"clBlack", int(clBlack)}, {"clRed", int(clRed)}, {"clWhite", int(clWhite)}};
-const Choice kBorderLines[] = {{"blAll", blAll},
-                               {"blNone", blNone},
-                               {"blNotLeft", blNotLeft},
-                               {"blNotTop", blNotTop},
-                               {"blNotBottom", blNotBottom},
-                               {"blNotRight", blNotRight},
-                               {"blHorizontal", blHorizontal},
-                               {"blVertical", blVertical}};
-const Choice kBevels[] = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
-const Choice kBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-const Choice kAlignments[] = {
-    {"taCenter", taCenter}, {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
-const Choice kMoveWho[] = {{"mwSelf", mwSelf}, {"mwNone", mwNone}};
+const Choices kBorderLines = {{"blAll", blAll},
+                              {"blNone", blNone},
+                              {"blNotLeft", blNotLeft},
+                              {"blNotTop", blNotTop},
+                              {"blNotBottom", blNotBottom},
+                              {"blNotRight", blNotRight},
+                              {"blHorizontal", blHorizontal},
+                              {"blVertical", blVertical}};
+const Choices kBevels = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
+const Choices kBorderStyles = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+const Choices kAlignments = {{"taCenter", taCenter}, {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
+const Choices kMoveWho = {{"mwSelf", mwSelf}, {"mwNone", mwNone}};
 
 const char* const kStyleNames[] = {"gsHorizontal", "gsVertical", "gsVerticalCenter", "gsHorizontalCenter", "gsElliptic",
                                    "gsRectangle",  "gsXP"};
@@ -51,12 +47,6 @@ const char* const kStyleNames[] = {"gsHorizontal", "gsVertical", "gsVerticalCent
 constexpr int kCellWidth = 224, kCellHeight = 92, kGap = 8, kEditorLeft = 2 * kCellWidth + 3 * kGap + 8;
 
 using Panels = std::vector<TziRPanelGrad*>;
-
-QLabel* AddLabel(TWinControl* host, const QString& text, int x, int y, int w) {
-  auto* label = new QLabel(text, host);
-  label->setGeometry(x, y, w, 20);
-  return label;
-}
 
 TziRPanelGrad* AddPanel(TForm* form, TWinControl* parent, const std::string& name, TRect bounds) {
   auto* panel = new TziRPanelGrad(form);
@@ -71,78 +61,84 @@ class EditorColumn {
  public:
   explicit EditorColumn(TWinControl* host) : host_(host) {}
 
-  template <std::size_t N>
-  QComboBox* Combo(const char* caption, const Choice (&choices)[N]) {
-    AddLabel(host_, caption, kEditorLeft, top_, 90);
-    auto* combo = new QComboBox(host_);
-    for (const Choice& c : choices) combo->addItem(c.Name, c.Value);
-    Place(combo);
+  TComboBox* Combo(const char* caption, const Choices& choices) {
+    AddLabel(host_, caption, kEditorLeft, top_ + 4);
+    std::vector<std::string> names;
+    for (const Choice& c : choices) names.push_back(c.Name);
+    TComboBox* combo = AddCombo(host_, names, Place());
     return combo;
   }
 
-  QSpinBox* Spin(const char* caption, int value, int max) {
-    AddLabel(host_, caption, kEditorLeft, top_, 90);
-    auto* spin = new QSpinBox(host_);
-    spin->setRange(0, max);
-    spin->setValue(value);
-    Place(spin);
-    return spin;
+  TSpinEdit* Spin(const char* caption, int value, int max) {
+    AddLabel(host_, caption, kEditorLeft, top_ + 4);
+    return AddSpin(host_, 0, max, value, Place());
   }
 
-  QPlainTextEdit* Text(const char* caption, int height) {
-    AddLabel(host_, caption, kEditorLeft, top_, 244);
-    auto* text = new QPlainTextEdit(host_);
-    text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(11);
-    text->setFont(fixed);
-    text->setGeometry(kEditorLeft, top_ + 22, 244, height);
+  TMemo* Text(const char* caption, int height) {
+    AddLabel(host_, caption, kEditorLeft, top_ + 4);
+    auto* text = new TMemo(host_->Owner());
+    text->SetParent(host_);
+    text->SetReadOnly(true);
+    text->SetWordWrap(false);
+    TFont fixed;
+    fixed.Name = "Courier New";
+    fixed.Height = -11;
+    text->SetFont(fixed);
+    text->SetBounds(kEditorLeft, top_ + 22, 244, height);
     top_ += height + 28;
     return text;
   }
 
-  QLineEdit* Edit(const char* caption, const char* placeholder) {
-    AddLabel(host_, caption, kEditorLeft, top_, 90);
-    auto* edit = new QLineEdit(host_);
-    edit->setPlaceholderText(placeholder);
-    Place(edit);
+  TEdit* Edit(const char* caption) {
+    AddLabel(host_, caption, kEditorLeft, top_ + 4);
+    auto* edit = new TEdit(host_->Owner());
+    edit->SetParent(host_);
+    TRect r = Place();
+    edit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     return edit;
   }
 
  private:
-  void Place(QWidget* w) {
-    w->setGeometry(kEditorLeft + 94, top_, 150, 24);
+  TRect Place() {
+    TRect r = Rect(kEditorLeft + 94, top_, kEditorLeft + 244, top_ + 24);
     top_ += 30;
+    return r;
   }
   TWinControl* host_;
   int top_ = kGap;
 };
 
-// The editors' targets, owned by the page: a change goes to the panels, then the stored
-// form of the first is shown anew.
-struct Targets : QObject {
-  Targets(QObject* page, Panels styles, TziRPanelGrad* dragger) : QObject(page), Styles(std::move(styles)) {
-    All = Styles;
-    All.push_back(dragger);
-    Draggers = {dragger};
-  }
+// The editors' targets: a change goes to the panels, then the stored form of the first
+// is shown anew.
+struct Targets {
   Panels Styles, All, Draggers;
-  QPlainTextEdit* Stored = nullptr;
+  TMemo* Stored = nullptr;
 
   template <typename Apply>
   void ApplyTo(const Panels& panels, Apply apply) const {
     for (TziRPanelGrad* p : panels) apply(p);
-    if (Stored) Stored->setPlainText(QString::fromStdString(WriteComponentText(Styles.front())));
-  }
-  // Calls apply(panel, the chosen value) on the panels when the choice changes.
-  template <typename Apply>
-  void OnChoice(QComboBox* combo, Apply apply, Panels Targets::*panels = &Targets::All) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, apply, panels](int i) {
-      ApplyTo(this->*panels, [&](TziRPanelGrad* p) { apply(p, combo->itemData(i).toInt()); });
-    });
+    if (!Stored) return;
+    Stored->Lines().Clear();
+    std::string text = WriteComponentText(Styles.front());
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      Stored->Lines().Add(text.substr(start, end - start));
+      start = end + 1;
+    }
+    Stored->SetSelStart(0);
   }
 };
+
+// Calls apply(panel, the chosen value) on the panels when the choice changes.
+template <typename Apply>
+void OnChoice(const std::shared_ptr<Targets>& t, TComboBox* combo, const Choices& choices, Apply apply,
+              Panels Targets::*panels = &Targets::All) {
+  combo->OnChange = [t, combo, &choices, apply, panels](TObject*) {
+    const int value = choices[static_cast<std::size_t>(combo->ItemIndex())].Value;
+    t->ApplyTo((*t).*panels, [&](TziRPanelGrad* p) { apply(p, value); });
+  };
+}
 
 // The seven styles in a grid; then a panel that moves itself and one that moves the panel
 // it sits on, returned last.
@@ -169,10 +165,8 @@ Panels BuildPanels(TForm* form, TWinControl* host) {
   mover->SetCaption("Drag holder");
   mover->SetGradientStyle(gsHorizontalCenter);
   mover->SetMoveWho(mwParent);
-  QLabel* note = AddLabel(host, "Drag the last two with the left button: a dotted outline shows where they land.", kGap,
-                          top + kCellHeight + kGap, 2 * kCellWidth + kGap);
-  note->setWordWrap(true);
-  note->setFixedHeight(40);
+  AddLabel(host, "Drag the last two with the left button:\na dotted outline shows where they land.", kGap,
+           top + kCellHeight + kGap);
   panels.push_back(self);
   return panels;
 }
@@ -181,34 +175,43 @@ void BuildPanelGradPage(TForm* form, TWinControl* host) {
   Panels panels = BuildPanels(form, host);
   TziRPanelGrad* self = panels.back();
   panels.pop_back();
-  auto* t = new Targets(host, std::move(panels), self);
+  auto t = std::make_shared<Targets>();
+  t->Styles = panels;
+  t->All = panels;
+  t->All.push_back(self);
+  t->Draggers = {self};
   EditorColumn editors(host);
-  t->OnChoice(editors.Combo("BeginColor", kBeginColours), [](TziRPanelGrad* p, int v) { p->SetBeginColor(TColor(v)); });
-  t->OnChoice(editors.Combo("EndColor", kEndColours), [](TziRPanelGrad* p, int v) { p->SetEndColor(TColor(v)); });
-  t->OnChoice(editors.Combo("BorderColor", kBorderColours),
-              [](TziRPanelGrad* p, int v) { p->SetBorderColor(TColor(v)); });
-  t->OnChoice(editors.Combo("BorderLines", kBorderLines),
-              [](TziRPanelGrad* p, int v) { p->SetBorderLines(static_cast<TBorderLines>(v)); });
-  t->OnChoice(editors.Combo("BevelOuter", kBevels),
-              [](TziRPanelGrad* p, int v) { p->SetBevelOuter(static_cast<TBevelCut>(v)); });
-  t->OnChoice(editors.Combo("BevelInner", kBevels),
-              [](TziRPanelGrad* p, int v) { p->SetBevelInner(static_cast<TBevelCut>(v)); });
-  QSpinBox* bevelWidth = editors.Spin("BevelWidth", 1, 10);
-  QObject::connect(bevelWidth, &QSpinBox::valueChanged, t,
-                   [t](int v) { t->ApplyTo(t->All, [v](TziRPanelGrad* p) { p->SetBevelWidth(v); }); });
-  t->OnChoice(editors.Combo("BorderStyle", kBorderStyles),
-              [](TziRPanelGrad* p, int v) { p->SetBorderStyle(static_cast<TBorderStyle>(v)); });
-  t->OnChoice(editors.Combo("Alignment", kAlignments),
-              [](TziRPanelGrad* p, int v) { p->SetAlignment(static_cast<TAlignment>(v)); });
-  QLineEdit* caption = editors.Edit("Caption", "the style's name");
-  QObject::connect(caption, &QLineEdit::textChanged, t, [t](const QString& text) {
-    t->ApplyTo(t->Styles, [&](TziRPanelGrad* p) {
-      p->SetCaption(text.isEmpty() ? kStyleNames[p->GradientStyle()] : text.toStdString());
-    });
-  });
-  t->OnChoice(
-      editors.Combo("MoveWho", kMoveWho), [](TziRPanelGrad* p, int v) { p->SetMoveWho(static_cast<TWhoToMove>(v)); },
-      &Targets::Draggers);
+  OnChoice(t, editors.Combo("BeginColor", kBeginColours), kBeginColours,
+           [](TziRPanelGrad* p, int v) { p->SetBeginColor(TColor(v)); });
+  OnChoice(t, editors.Combo("EndColor", kEndColours), kEndColours,
+           [](TziRPanelGrad* p, int v) { p->SetEndColor(TColor(v)); });
+  OnChoice(t, editors.Combo("BorderColor", kBorderColours), kBorderColours,
+           [](TziRPanelGrad* p, int v) { p->SetBorderColor(TColor(v)); });
+  OnChoice(t, editors.Combo("BorderLines", kBorderLines), kBorderLines,
+           [](TziRPanelGrad* p, int v) { p->SetBorderLines(static_cast<TBorderLines>(v)); });
+  OnChoice(t, editors.Combo("BevelOuter", kBevels), kBevels,
+           [](TziRPanelGrad* p, int v) { p->SetBevelOuter(static_cast<TBevelCut>(v)); });
+  OnChoice(t, editors.Combo("BevelInner", kBevels), kBevels,
+           [](TziRPanelGrad* p, int v) { p->SetBevelInner(static_cast<TBevelCut>(v)); });
+  TSpinEdit* bevelWidth = editors.Spin("BevelWidth", 1, 10);
+  bevelWidth->OnChange = [t, bevelWidth](TObject*) {
+    const int v = bevelWidth->Value();
+    t->ApplyTo(t->All, [v](TziRPanelGrad* p) { p->SetBevelWidth(v); });
+  };
+  OnChoice(t, editors.Combo("BorderStyle", kBorderStyles), kBorderStyles,
+           [](TziRPanelGrad* p, int v) { p->SetBorderStyle(static_cast<TBorderStyle>(v)); });
+  OnChoice(t, editors.Combo("Alignment", kAlignments), kAlignments,
+           [](TziRPanelGrad* p, int v) { p->SetAlignment(static_cast<TAlignment>(v)); });
+  // An empty caption gives each panel its style's name.
+  TEdit* caption = editors.Edit("Caption");
+  caption->OnChange = [t, caption](TObject*) {
+    const std::string text = caption->Text();
+    t->ApplyTo(t->Styles,
+               [&](TziRPanelGrad* p) { p->SetCaption(text.empty() ? kStyleNames[p->GradientStyle()] : text); });
+  };
+  OnChoice(
+      t, editors.Combo("MoveWho", kMoveWho), kMoveWho,
+      [](TziRPanelGrad* p, int v) { p->SetMoveWho(static_cast<TWhoToMove>(v)); }, &Targets::Draggers);
   t->Stored = editors.Text("Stored form of gsHorizontal", 150);
   t->ApplyTo({}, [](TziRPanelGrad*) {});
 }

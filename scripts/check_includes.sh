@@ -4,7 +4,8 @@
 # toolkit file below them. The project's layers, platform -> support -> harvest ->
 # {app, batch, tools}: each folder includes only its own and those below it, no cycle
 # among the harvest core's units, no Qt header in the programs' layers without a window,
-# and windows.h only in a Windows backend. Exits non-zero naming what is wrong.
+# and windows.h only in a Windows backend; the window's code (the toolkit outside its
+# backends, app, components, gallery) includes neither. Exits non-zero naming what is wrong.
 #   check_includes.sh [ROOT]    (ROOT: the tree to check, the repository by default)
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -25,9 +26,9 @@ if [ -n "$below" ]; then
   echo "check_includes: toolkit files below the forms include Forms.h:" $below
   status=1
 fi
-# The units still built over Qt Widgets, until their controls hold a native peer each.
-qt_units='ComCtrls|Controls|DBCtrls|DBGrids|DrawingSurface|ExtCtrls|Forms|Grids|Menus|StdCtrls'
-system=$(grep -l -E '^#include <(Q[A-Za-z]*|windows\.h)>|Q_OBJECT' *.h *.cpp | grep -v -x -E "($qt_units)\.(h|cpp)")
+# Every unit of the toolkit is portable: Qt and windows.h only in its backends (toolkit/qt,
+# toolkit/win32), which the controls reach through NativePeer.h.
+system=$(grep -l -E '^#include <(Q[A-Za-z]*|windows\.h)>|Q_OBJECT' *.h *.cpp)
 if [ -n "$system" ]; then
   echo "check_includes: portable toolkit files include a window system's header:" $system
   status=1
@@ -57,6 +58,8 @@ for front in batch tools; do
   report "$front/ includes from beside or above it" "$(outside $front "platform|support|harvest|$front")"
 done
 report "app/ includes another program's folder" "$(outside app 'platform|support|harvest|toolkit|components|resources|app')"
+report "a window system's header in the window's portable code" \
+  "$(grep -rnE '^#include <(Q[A-Za-z]*|windows\.h)>' app components gallery --include='*.h' --include='*.cpp' --include='*.inc' || true)"
 report "a Qt header below the window" \
   "$(grep -rnE '^#include <Q' platform harvest batch tools --include='*.h' --include='*.cpp' --include='*.inc' || true)"
 report "windows.h outside a Windows backend" \

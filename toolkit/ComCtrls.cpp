@@ -1,53 +1,50 @@
 #include "toolkit/ComCtrls.h"
 
-#include <QCalendarWidget>
-#include <QSlider>
-#include <QStatusBar>
-#include <QTabWidget>
-
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
 
 // ---- TStatusBar
 
-TStatusBar::TStatusBar(TComponent* owner) : TWidgetControl(owner), bar_(new QStatusBar(this)) {
-  bar_->setAutoFillBackground(true);
-  bar_->setSizeGripEnabled(true);
-  SetFace(bar_);
+TStatusBar::TStatusBar(TComponent* owner) : TWidgetControl(owner) {
   SetBounds(0, 0, 185, 19);
   SetAlign(alBottom);
 }
 
-std::string TStatusBar::SimpleText() const { return bar_->currentMessage().toStdString(); }
+std::unique_ptr<tk::TControlPeer> TStatusBar::CreatePeer() { return tk::backend::CreateStatusBarPeer(*this); }
 
-void TStatusBar::SetSimpleText(const std::string& text) { bar_->showMessage(QString::fromStdString(text)); }
+std::string TStatusBar::SimpleText() const { return PeerAs<tk::TStatusBarPeer>().SimpleText(); }
+
+void TStatusBar::SetSimpleText(const std::string& text) { PeerAs<tk::TStatusBarPeer>().SetSimpleText(text); }
 
 // ---- TTrackBar
 
-TTrackBar::TTrackBar(TComponent* owner) : TWidgetControl(owner), slider_(new QSlider(Qt::Horizontal, this)) {
-  slider_->setAutoFillBackground(true);
-  slider_->setRange(0, 10);
-  slider_->setTickPosition(QSlider::TicksBelow);
-  SetFace(slider_);
+TTrackBar::TTrackBar(TComponent* owner) : TWidgetControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 150, 45);
-  QObject::connect(slider_, &QSlider::valueChanged, [this] {
-    if (OnChange) RunHandler([this] { OnChange(this); });
-  });
 }
 
-int TTrackBar::Min() const { return slider_->minimum(); }
-int TTrackBar::Max() const { return slider_->maximum(); }
-void TTrackBar::SetRange(int min, int max) { slider_->setRange(min, max); }
-int TTrackBar::Position() const { return slider_->value(); }
-void TTrackBar::SetPosition(int v) { slider_->setValue(v); }
+std::unique_ptr<tk::TControlPeer> TTrackBar::CreatePeer() { return tk::backend::CreateTrackBarPeer(*this); }
+
+void TTrackBar::PeerValueChanged() {
+  if (OnChange) RunHandler([this] { OnChange(this); });
+}
+
+int TTrackBar::Min() const { return PeerAs<tk::TRangePeer>().Min(); }
+int TTrackBar::Max() const { return PeerAs<tk::TRangePeer>().Max(); }
+void TTrackBar::SetRange(int min, int max) { PeerAs<tk::TRangePeer>().SetRange(min, max); }
+int TTrackBar::Position() const { return PeerAs<tk::TRangePeer>().Value(); }
+void TTrackBar::SetPosition(int v) { PeerAs<tk::TRangePeer>().SetValue(v); }
 
 // ---- TTabSheet
 
-TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) { setAutoFillBackground(true); }
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {}
 
 TTabSheet::~TTabSheet() { SetPageControl(nullptr); }
+
+std::unique_ptr<tk::TControlPeer> TTabSheet::CreatePeer() {
+  return tk::backend::CreateContainerPeer(*this, tk::TContainerStyle::Filled);
+}
 
 void TTabSheet::SetPageControl(TPageControl* control) {
   if (control == pageControl_) return;
@@ -62,56 +59,57 @@ void TTabSheet::TextChanged() {
 
 // ---- TPageControl
 
-TPageControl::TPageControl(TComponent* owner) : TWidgetControl(owner), tabs_(new QTabWidget(this)) {
-  SetFace(tabs_);
+TPageControl::TPageControl(TComponent* owner) : TWidgetControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 289, 193);
 }
 
+// The pages go with their control, as its children do.
 TPageControl::~TPageControl() {
-  for (TTabSheet* page : pages_) page->pageControl_ = nullptr;
+  while (!pages_.empty()) delete pages_.back();
 }
 
-// The tab widget holds the sheets' widgets and lays them out; they are not among the
-// control's aligned children.
+std::unique_ptr<tk::TControlPeer> TPageControl::CreatePeer() { return tk::backend::CreatePageControlPeer(*this); }
+
+void TPageControl::PeerValueChanged() {
+  if (OnChange) RunHandler([this] { OnChange(this); });
+}
+
+// The page control's peer holds the pages' peers and lays them out; they are not among
+// the control's aligned children.
 void TPageControl::InsertPage(TTabSheet* page) {
   pages_.push_back(page);
-  tabs_->addTab(page, QString::fromStdString(page->Caption()));
+  PeerAs<tk::TPageControlPeer>().AddPage(page->Peer(), page->Caption());
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
   auto it = std::find(pages_.begin(), pages_.end(), page);
   if (it == pages_.end()) return;
-  tabs_->removeTab(static_cast<int>(it - pages_.begin()));
+  PeerAs<tk::TPageControlPeer>().RemovePage(static_cast<int>(it - pages_.begin()));
   pages_.erase(it);
 }
 
 void TPageControl::PageCaptionChanged(TTabSheet* page) {
   auto it = std::find(pages_.begin(), pages_.end(), page);
   if (it != pages_.end())
-    tabs_->setTabText(static_cast<int>(it - pages_.begin()), QString::fromStdString(page->Caption()));
+    PeerAs<tk::TPageControlPeer>().SetPageCaption(static_cast<int>(it - pages_.begin()), page->Caption());
 }
 
-int TPageControl::ActivePageIndex() const { return tabs_->currentIndex(); }
-void TPageControl::SetActivePageIndex(int index) { tabs_->setCurrentIndex(index); }
+int TPageControl::ActivePageIndex() const { return PeerAs<tk::TPageControlPeer>().ActivePage(); }
+void TPageControl::SetActivePageIndex(int index) { PeerAs<tk::TPageControlPeer>().SetActivePage(index); }
 
 // ---- TMonthCalendar
 
-TMonthCalendar::TMonthCalendar(TComponent* owner) : TWidgetControl(owner), calendar_(new QCalendarWidget(this)) {
-  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  SetFace(calendar_);
+TMonthCalendar::TMonthCalendar(TComponent* owner) : TWidgetControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 225, 160);
 }
 
-void TMonthCalendar::Date(int& year, int& month, int& day) const {
-  QDate d = calendar_->selectedDate();
-  year = d.year();
-  month = d.month();
-  day = d.day();
-}
+std::unique_ptr<tk::TControlPeer> TMonthCalendar::CreatePeer() { return tk::backend::CreateCalendarPeer(*this); }
 
-void TMonthCalendar::SetDate(int year, int month, int day) { calendar_->setSelectedDate(QDate(year, month, day)); }
+void TMonthCalendar::Date(int& year, int& month, int& day) const { PeerAs<tk::TCalendarPeer>().Date(year, month, day); }
+
+void TMonthCalendar::SetDate(int year, int month, int day) { PeerAs<tk::TCalendarPeer>().SetDate(year, month, day); }
 
 // ---- published properties
 

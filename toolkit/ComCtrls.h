@@ -5,14 +5,8 @@
 
 #include "toolkit/StdCtrls.h"
 
-class QCalendarWidget;
-class QSlider;
-class QStatusBar;
-class QTabWidget;
-
 // A bar along the bottom of a window with a size grip; it shows its Color.
 class TStatusBar : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -22,13 +16,12 @@ class TStatusBar : public TWidgetControl {
   std::string SimpleText() const;
   void SetSimpleText(const std::string& text);
 
- private:
-  QStatusBar* bar_;
+ protected:
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
 };
 
 // A slider between Min and Max; OnChange follows every change of Position.
 class TTrackBar : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -41,15 +34,15 @@ class TTrackBar : public TWidgetControl {
   void SetPosition(int v);
   TNotifyEvent OnChange;
 
- private:
-  QSlider* slider_;
+ protected:
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerValueChanged() override;
 };
 
 class TPageControl;
 
 // One page of a page control; its controls are parented to it.
 class TTabSheet : public TWinControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -61,6 +54,7 @@ class TTabSheet : public TWinControl {
 
  protected:
   void TextChanged() override;
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
 
  private:
   friend class TPageControl;
@@ -69,7 +63,6 @@ class TTabSheet : public TWinControl {
 
 // Pages behind tabs.
 class TPageControl : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -80,19 +73,23 @@ class TPageControl : public TWidgetControl {
   TTabSheet* Pages(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
   int ActivePageIndex() const;
   void SetActivePageIndex(int index);
+  // Follows every change of the active page.
+  TNotifyEvent OnChange;
+
+ protected:
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerValueChanged() override;
 
  private:
   friend class TTabSheet;
   void InsertPage(TTabSheet* page);
   void RemovePage(TTabSheet* page);
   void PageCaptionChanged(TTabSheet* page);
-  QTabWidget* tabs_;
   std::vector<TTabSheet*> pages_;
 };
 
 // A month's calendar to pick a date from.
 class TMonthCalendar : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -102,6 +99,6 @@ class TMonthCalendar : public TWidgetControl {
   void Date(int& year, int& month, int& day) const;
   void SetDate(int year, int month, int day);
 
- private:
-  QCalendarWidget* calendar_;
+ protected:
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
 };

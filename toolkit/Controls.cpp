@@ -1,72 +1,57 @@
 #include "toolkit/Controls.h"
 
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
-#include "toolkit/qt/QtGraphics.h"
-
-namespace {
-
-TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-  TShiftState s = 0;
-  if (mods & Qt::ShiftModifier) s |= ssShift;
-  if (mods & Qt::AltModifier) s |= ssAlt;
-  if (mods & Qt::ControlModifier) s |= ssCtrl;
-  if (buttons & Qt::LeftButton) s |= ssLeft;
-  if (buttons & Qt::RightButton) s |= ssRight;
-  if (buttons & Qt::MiddleButton) s |= ssMiddle;
-  return s;
-}
-
-bool ButtonFrom(Qt::MouseButton b, TMouseButton& out) {
-  switch (b) {
-    case Qt::LeftButton:
-      out = mbLeft;
-      return true;
-    case Qt::RightButton:
-      out = mbRight;
-      return true;
-    case Qt::MiddleButton:
-      out = mbMiddle;
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 // ---- TControl
 
-TControl::TControl(TComponent* owner) : QWidget(nullptr), TComponent(owner) {
-  setMouseTracking(true);
-  setAttribute(Qt::WA_NoMousePropagation);
-  setFocusPolicy(Qt::NoFocus);
-  ApplyPalette();
-}
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
-  if (mouseCapture_) releaseMouse();
+  if (mouseCapture_ && peer_) peer_->SetCapture(false);
+  peer_.reset();
+}
+
+std::unique_ptr<tk::TControlPeer> TControl::CreatePeer() {
+  return tk::backend::CreateContainerPeer(*this, tk::TContainerStyle::Plain);
+}
+
+bool TControl::PeerShown() const { return visible_ && (parent_ || IsWindow()); }
+
+tk::TControlPeer* TControl::Peer() {
+  if (peer_ || makingPeer_) return peer_.get();
+  makingPeer_ = true;
+  std::unique_ptr<tk::TControlPeer> peer = CreatePeer();
+  if (parent_) peer->SetParent(parent_->Peer());
+  peer->SetBounds(BoundsRect());
+  peer->SetColor(color_);
+  peer->SetFont(font_);
+  peer->SetText(caption_);
+  peer->SetHint(EffectiveShowHint() ? hint_ : std::string());
+  peer->SetTabStop(tabStop_);
+  peer->SetCursor(cursor_);
+  peer->SetEnabled(enabled_);
+  if (PeerShown()) peer->SetVisible(true);
+  peer_ = std::move(peer);
+  makingPeer_ = false;
+  return peer_.get();
 }
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent_) parent_->RemoveControl(this);
   parent_ = parent;
-  QWidget::setParent(parent);
+  if (peer_) peer_->SetParent(parent ? parent->Peer() : nullptr);
   if (parent_) {
     parent_->InsertControl(this);
     if (parentColor_) ParentColorChanged(parent_->Color());
     if (parentFont_) ParentFontChanged(parent_->Font());
-    move(left_, top_);
-    resize(width_, height_);
+    Peer();  // shown from now on: made in its parent
+    peer_->SetBounds(BoundsRect());
     RecordAnchors();
-    QWidget::setVisible(visible_);
+    peer_->SetVisible(visible_);
     if (align_ != alNone) parent_->Realign();
   }
   ApplyHint();
@@ -86,8 +71,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   settingBounds_ = true;
-  setGeometry(left, top, width, height);
+  if (peer_) peer_->SetBounds(BoundsRect());
   settingBounds_ = false;
+  BoundsChanged(resized);
   if (parent_ && !parent_->realigning_) {
     RecordAnchors();
     if (align_ != alNone) parent_->Realign();
@@ -96,13 +82,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
-  QPoint q = mapToGlobal(QPoint(p.X, p.Y));
-  return {q.x(), q.y()};
+  if (!peer_) return p;
+  return peer_->ClientToScreen(p);
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
-  QPoint q = mapFromGlobal(QPoint(p.X, p.Y));
-  return {q.x(), q.y()};
+  if (!peer_) return p;
+  return peer_->ScreenToClient(p);
 }
 
 void TControl::SetAlign(TAlign a) {
@@ -145,7 +131,7 @@ void TControl::SetParentColor(bool v) {
 }
 
 void TControl::ColorChanged() {
-  ApplyPalette();
+  if (peer_) peer_->SetColor(color_);
   Invalidate();
 }
 
@@ -171,22 +157,14 @@ void TControl::SetParentFont(bool v) {
 }
 
 void TControl::FontChanged() {
-  Face()->setFont(QtFont(font_));
-  ApplyPalette();
+  if (peer_) peer_->SetFont(font_);
   Invalidate();
-}
-
-void TControl::ApplyPalette() {
-  QWidget* face = Face();
-  QPalette pal = face->palette();
-  pal.setColor(QPalette::Window, ToQColor(color_));
-  pal.setColor(QPalette::WindowText, ToQColor(font_.Color));
-  face->setPalette(pal);
 }
 
 void TControl::SetCaption(const std::string& s) {
   if (s == caption_) return;
   caption_ = s;
+  if (peer_) peer_->SetText(caption_);
   TextChanged();
 }
 
@@ -215,8 +193,7 @@ bool TControl::EffectiveShowHint() const {
 }
 
 void TControl::ApplyHint() {
-  QString tip = EffectiveShowHint() ? QString::fromStdString(hint_) : QString();
-  if (Face()->toolTip() != tip) Face()->setToolTip(tip);
+  if (peer_) peer_->SetHint(EffectiveShowHint() ? hint_ : std::string());
 }
 
 void TControl::ParentShowHintChanged() {
@@ -231,19 +208,16 @@ void TControl::ParentShowHintChanged() {
 void TControl::SetEnabled(bool v) {
   if (v == enabled_) return;
   enabled_ = v;
-  QWidget::setEnabled(v);
+  if (peer_) peer_->SetEnabled(v);
   EnabledChanged();
 }
 
 void TControl::SetVisible(bool v) {
   visible_ = v;
-  if (parent_ || isWindow()) QWidget::setVisible(v);
+  if (peer_ && (parent_ || IsWindow())) peer_->SetVisible(v);
 }
 
-void TControl::SetControlStyle(TControlStyle s) {
-  controlStyle_ = s;
-  setAttribute(Qt::WA_OpaquePaintEvent, (s & csOpaque) != 0);
-}
+void TControl::SetControlStyle(TControlStyle s) { controlStyle_ = s; }
 
 void TControl::SetTabOrder(int v) {
   tabOrder_ = v;
@@ -252,24 +226,33 @@ void TControl::SetTabOrder(int v) {
 
 void TControl::SetTabStop(bool v) {
   tabStop_ = v;
-  Face()->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+  if (peer_) peer_->SetTabStop(v);
+}
+
+void TControl::SetCursor(tk::TCursorKind cursor) {
+  cursor_ = cursor;
+  if (peer_) peer_->SetCursor(cursor);
 }
 
 void TControl::SetMouseCapture(bool on) {
   if (on == mouseCapture_) return;
   mouseCapture_ = on;
-  if (on)
-    grabMouse();
-  else
-    releaseMouse();
+  if (peer_) peer_->SetCapture(on);
+}
+
+void TControl::Invalidate() {
+  if (peer_) peer_->Invalidate();
 }
 
 void TControl::Repaint() {
-  if (isVisible())
-    repaint();
-  else
-    update();
+  if (peer_) peer_->PaintNow();
 }
+
+void TControl::BringToFront() {
+  if (peer_) peer_->BringToFront();
+}
+
+void TControl::SetFocus() { Peer()->SetFocus(); }
 
 void TControl::RecreateWnd() {
   ++recreateCount_;
@@ -302,72 +285,52 @@ void TControl::Resize() {
   if (OnResize) OnResize(this);
 }
 
-void TControl::mousePressEvent(QMouseEvent* e) {
-  TMouseButton b;
-  if (!ButtonFrom(e->button(), b)) return;
+namespace {
+constexpr TShiftState kButtons = ssLeft | ssRight | ssMiddle;
+}
+
+void TControl::PeerMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   pressedInside_ = true;
-  QPoint p = e->position().toPoint();
-  RunHandler([&] { MouseDown(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
+  RunHandler([&] { MouseDown(button, shift, x, y); });
 }
 
-void TControl::mouseMoveEvent(QMouseEvent* e) {
-  QPoint p = e->position().toPoint();
-  RunHandler([&] { MouseMove(ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
+void TControl::PeerMouseMove(TShiftState shift, int x, int y) {
+  RunHandler([&] { MouseMove(shift, x, y); });
 }
 
-void TControl::mouseReleaseEvent(QMouseEvent* e) {
-  TMouseButton b;
-  if (!ButtonFrom(e->button(), b)) return;
-  QPoint p = e->position().toPoint();
-  bool inside = rect().contains(p);
-  bool click = pressedInside_ && inside && b == mbLeft && (controlStyle_ & csClickEvents);
-  if (e->buttons() == Qt::NoButton) pressedInside_ = false;
-  RunHandler([&] { MouseUp(b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y()); });
-  if (mouseCapture_ && e->buttons() == Qt::NoButton) SetMouseCapture(false);
+// A click: the left button pressed and released inside the control.
+void TControl::PeerMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  bool inside = x >= 0 && y >= 0 && x < width_ && y < height_;
+  bool click = pressedInside_ && inside && button == mbLeft && (controlStyle_ & csClickEvents);
+  bool last = (shift & kButtons) == 0;
+  if (last) pressedInside_ = false;
+  RunHandler([&] { MouseUp(button, shift, x, y); });
+  if (mouseCapture_ && last) SetMouseCapture(false);
   if (click) RunHandler([&] { Click(); });
 }
 
-void TControl::mouseDoubleClickEvent(QMouseEvent* e) {
-  TMouseButton b;
-  if (!ButtonFrom(e->button(), b)) return;
+void TControl::PeerDoubleClick(TMouseButton button, TShiftState shift, int x, int y) {
   pressedInside_ = true;
-  QPoint p = e->position().toPoint();
-  TShiftState shift = ShiftFrom(e->modifiers(), e->buttons());
   bool doubles = (controlStyle_ & csDoubleClicks) != 0;
-  RunHandler([&] { MouseDown(b, doubles ? shift | ssDouble : shift, p.x(), p.y()); });
-  if (doubles && b == mbLeft) RunHandler([&] { DblClick(); });
+  RunHandler([&] { MouseDown(button, doubles ? shift | ssDouble : shift, x, y); });
+  if (doubles && button == mbLeft) RunHandler([&] { DblClick(); });
 }
 
-void TControl::focusInEvent(QFocusEvent* e) {
-  QWidget::focusInEvent(e);
-  if (OnEnter) RunHandler([&] { OnEnter(this); });
+void TControl::PeerFocusChanged(bool focused) {
+  TNotifyEvent& handler = focused ? OnEnter : OnExit;
+  if (handler) RunHandler([&] { handler(this); });
 }
 
-void TControl::focusOutEvent(QFocusEvent* e) {
-  QWidget::focusOutEvent(e);
-  if (OnExit) RunHandler([&] { OnExit(this); });
-}
-
-void TControl::SyncGeometryFromWidget() {
+// The system moved or resized the control: the bounds follow without being set back.
+void TControl::PeerBoundsChanged(const TRect& bounds) {
   if (settingBounds_) return;
-  QRect g = geometry();
-  bool resized = g.width() != width_ || g.height() != height_;
-  if (g.x() == left_ && g.y() == top_ && !resized) return;
-  left_ = g.x();
-  top_ = g.y();
-  width_ = g.width();
-  height_ = g.height();
+  bool resized = bounds.Width() != width_ || bounds.Height() != height_;
+  if (bounds.Left == left_ && bounds.Top == top_ && !resized) return;
+  left_ = bounds.Left;
+  top_ = bounds.Top;
+  width_ = bounds.Width();
+  height_ = bounds.Height();
   if (resized) RunHandler([&] { Resize(); });
-}
-
-void TControl::moveEvent(QMoveEvent* e) {
-  QWidget::moveEvent(e);
-  SyncGeometryFromWidget();
-}
-
-void TControl::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  SyncGeometryFromWidget();
 }
 
 // ---- TWinControl
@@ -375,9 +338,13 @@ void TControl::resizeEvent(QResizeEvent* e) {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) { SetControlStyle(ControlStyle() | csAcceptsControls); }
 
 TWinControl::~TWinControl() {
-  // The children still here go with the widget, after this part of the control is gone:
-  // they must not unlink themselves from it then.
-  for (TControl* c : controls_) c->parent_ = nullptr;
+  // The children still here go with their container, last parented first, each
+  // unlinking itself; then the container's peer.
+  while (!controls_.empty()) delete controls_.back();
+}
+
+std::unique_ptr<tk::TControlPeer> TWinControl::CreatePeer() {
+  return tk::backend::CreateContainerPeer(*this, tk::TContainerStyle::Plain);
 }
 
 void TWinControl::InsertControl(TControl* c) { controls_.push_back(c); }
@@ -458,8 +425,13 @@ void TWinControl::Realign() {
   realigning_ = false;
 }
 
-void TWinControl::resizeEvent(QResizeEvent* e) {
-  TControl::resizeEvent(e);
+void TWinControl::BoundsChanged(bool resized) {
+  if (resized) Realign();
+}
+
+// The system's resizes (and Qt's resize at showing) lay the children out again.
+void TWinControl::PeerBoundsChanged(const TRect& bounds) {
+  TControl::PeerBoundsChanged(bounds);
   Realign();
 }
 
@@ -470,12 +442,17 @@ void TWinControl::ChildTabOrderChanged() {
   for (TControl* c : controls_)
     if (c->TabOrder() >= 0) stops.push_back(c);
   std::stable_sort(stops.begin(), stops.end(), [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1]->Face(), stops[i]->Face());
+  if (stops.size() < 2) return;
+  std::vector<tk::TControlPeer*> chain;
+  for (TControl* c : stops) chain.push_back(c->Peer());
+  tk::backend::SetTabChain(chain);
 }
 
 // ---- TCustomControl
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+
+std::unique_ptr<tk::TControlPeer> TCustomControl::CreatePeer() { return tk::backend::CreatePaintedPeer(*this); }
 
 void TCustomControl::Paint() {
   canvas_.Brush.Color = Color();
@@ -483,21 +460,13 @@ void TCustomControl::Paint() {
   canvas_.FillRect(ClientRect());
 }
 
-// The picture is composed off screen, on the background erased in the control's colour,
-// and shown in one copy.
-void TCustomControl::paintEvent(QPaintEvent*) {
+void TCustomControl::PeerPaint(const TPixelView& picture) {
   ++paintCount_;
-  const int w = width(), h = height();
-  if (w <= 0 || h <= 0) return;
-  picture_.assign(std::size_t(w) * h, PixelOf(ColorToRGB(Color())));
-  const TPixelView view{picture_.data(), w, h, w};
-  canvas_.SetTarget(view);
+  if (picture.Empty()) return;
+  canvas_.SetTarget(picture);
   canvas_.Font = Font();
   Paint();
   canvas_.SetTarget({});
-  QPainter p(this);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(0, 0, QtImageView(view));
 }
 
 // ---- TCustomPanel

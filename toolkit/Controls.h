@@ -1,15 +1,16 @@
 #pragma once
-// Control bases over QWidget: TControl (bounds, colour, font, caption, hints, mouse),
-// TWinControl (hosts children, aligns and anchors them), TCustomControl (paints itself
-// on a canvas) and TCustomPanel (bevels and caption).
-#include <QWidget>
-
+// Control bases: TControl (bounds, colour, font, caption, hints, mouse), TWinControl
+// (hosts children, aligns and anchors them), TCustomControl (paints itself on a canvas)
+// and TCustomPanel (bevels and caption). Each control is shown by a native peer of the
+// window system (NativePeer.h), made when first needed.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/Component.h"
 #include "toolkit/Enums.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/NativePeer.h"
 
 class TWinControl;
 
@@ -27,8 +28,7 @@ struct TSizeConstraints {
   int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
 };
 
-class TControl : public QWidget, public TComponent {
-  Q_OBJECT
+class TControl : public TComponent, protected tk::TPeerEvents {
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -102,12 +102,20 @@ class TControl : public QWidget, public TComponent {
   bool MouseCapture() const { return mouseCapture_; }
   void SetMouseCapture(bool on);
 
-  void Invalidate() { update(); }  // paint at the next cycle
-  virtual void Repaint();          // paint now
+  void Invalidate();       // paint at the next cycle
+  virtual void Repaint();  // paint now
   void Refresh() { Repaint(); }
   void RecreateWnd();  // DestroyWnd then CreateWnd; counts for tests
   int RecreateCount() const { return recreateCount_; }
-  void BringToFront() { raise(); }
+  void BringToFront();
+  // Shown on screen: visible with every parent, its peer made.
+  bool Showing() const { return peer_ && peer_->Showing(); }
+  bool Focused() const { return peer_ && peer_->Focused(); }
+  void SetFocus();
+
+  // The native peer that shows the control, made on first use (HandleNeeded).
+  tk::TControlPeer* Peer();
+  bool HasPeer() const { return peer_ != nullptr; }
 
   TNotifyEvent OnClick, OnDblClick, OnResize, OnEnter, OnExit;
   TMouseEvent OnMouseDown, OnMouseUp;
@@ -124,22 +132,27 @@ class TControl : public QWidget, public TComponent {
   virtual void DestroyWnd() {}
   virtual void ColorChanged();
   virtual void FontChanged();
-  virtual void TextChanged() { update(); }
-  virtual void EnabledChanged() { update(); }
-  // The widget that shows colour, font and text (itself, or a wrapped Qt control).
-  virtual QWidget* Face() { return this; }
-  void ApplyPalette();
+  virtual void TextChanged() { Invalidate(); }
+  virtual void EnabledChanged() { Invalidate(); }
   void ApplyHint();
   bool EffectiveShowHint() const;
+  // Makes the control's peer (of the kind the class shows); Peer() then gives it the
+  // control's whole state.
+  virtual std::unique_ptr<tk::TControlPeer> CreatePeer();
+  // The bounds changed, before the parent realigns and OnResize runs.
+  virtual void BoundsChanged(bool resized) { (void)resized; }
+  // A top-level window (a form), shown without a parent.
+  virtual bool IsWindow() const { return false; }
+  // The cursor shown over the control.
+  void SetCursor(tk::TCursorKind cursor);
 
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
-  void focusInEvent(QFocusEvent* e) override;
-  void focusOutEvent(QFocusEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
+  // The peer's reports.
+  void PeerMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void PeerMouseMove(TShiftState shift, int x, int y) override;
+  void PeerMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void PeerDoubleClick(TMouseButton button, TShiftState shift, int x, int y) override;
+  void PeerFocusChanged(bool focused) override;
+  void PeerBoundsChanged(const TRect& bounds) override;
 
  private:
   friend class TWinControl;
@@ -147,8 +160,11 @@ class TControl : public QWidget, public TComponent {
   void ParentFontChanged(const TFont& f);
   void ParentShowHintChanged();
   void RecordAnchors();
-  void SyncGeometryFromWidget();
+  bool PeerShown() const;  // whether the peer is to show: visible, and parented or a window
 
+  std::unique_ptr<tk::TControlPeer> peer_;
+  bool makingPeer_ = false;
+  tk::TCursorKind cursor_ = tk::TCursorKind::Default;
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   TAlign align_ = alNone;
@@ -174,7 +190,6 @@ class TControl : public QWidget, public TComponent {
 
 // A control that hosts other controls and lays them out by Align and Anchors.
 class TWinControl : public TControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -196,7 +211,9 @@ class TWinControl : public TControl {
   void SetTabOrderOf(TControl* child, int order);
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void BoundsChanged(bool resized) override;
+  void PeerBoundsChanged(const TRect& bounds) override;
   void ChildTabOrderChanged();
 
  private:
@@ -210,7 +227,6 @@ class TWinControl : public TControl {
 
 // A windowed control that paints itself on its Canvas in Paint().
 class TCustomControl : public TWinControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -222,17 +238,18 @@ class TCustomControl : public TWinControl {
 
  protected:
   virtual void Paint();
-  void paintEvent(QPaintEvent* e) override;
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  // The picture is composed off screen, on the background erased in the control's
+  // colour, and shown in one copy.
+  void PeerPaint(const TPixelView& picture) override;
 
  private:
   TCanvas canvas_;
-  std::vector<TPixel> picture_;  // the off-screen picture of the last paint
   int paintCount_ = 0;
 };
 
 // The platform's panel: caption, bevels, border and alignment of the caption.
 class TCustomPanel : public TCustomControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }

@@ -1,6 +1,6 @@
 #include "toolkit/DBCtrls.h"
 
-#include <QToolButton>
+#include "toolkit/StdCtrls.h"
 
 namespace {
 // The buttons' faces and tips, in the order of TNavigateBtn.
@@ -18,18 +18,26 @@ constexpr NavigatorButton kButtons[] = {
 TDBNavigator::TDBNavigator(TComponent* owner) : TCustomPanel(owner) {
   SetBevelOuter(bvNone);
   for (const NavigatorButton& b : kButtons) {
-    auto* button = new QToolButton(this);
-    button->setText(QString::fromUtf8(b.Face));
-    button->setToolTip(QString::fromUtf8(b.Hint));
-    button->setEnabled(false);
+    auto* button = new TButton(nullptr);
+    button->SetCaption(b.Face);
+    button->SetHint(b.Hint);
+    button->SetShowHint(true);
+    button->SetTabStop(false);
+    button->SetEnabled(false);
+    button->SetParent(this);
     buttons_.push_back(button);
   }
   SetBounds(0, 0, 240, 25);
   PlaceButtons();
 }
 
-void TDBNavigator::resizeEvent(QResizeEvent* e) {
-  TCustomPanel::resizeEvent(e);
+void TDBNavigator::BoundsChanged(bool resized) {
+  TCustomPanel::BoundsChanged(resized);
+  PlaceButtons();
+}
+
+void TDBNavigator::PeerBoundsChanged(const TRect& bounds) {
+  TCustomPanel::PeerBoundsChanged(bounds);
   PlaceButtons();
 }
 
@@ -38,7 +46,7 @@ void TDBNavigator::PlaceButtons() {
   int count = static_cast<int>(buttons_.size()), x = 0;
   for (int i = 0; i < count; ++i) {
     int w = Width() / count + (i < Width() % count ? 1 : 0);
-    buttons_[static_cast<std::size_t>(i)]->setGeometry(x, 0, w, Height());
+    buttons_[static_cast<std::size_t>(i)]->SetBounds(x, 0, w, Height());
     x += w;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "toolkit/Controls.h"
 
-class QToolButton;
+class TButton;
 
 namespace DBCtrls {
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
@@ -15,18 +15,18 @@ using enum DBCtrls::TNavigateBtn;
 
 // Without a data source (the program has no data sets) every button is disabled.
 class TDBNavigator : public TCustomPanel {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
 
   explicit TDBNavigator(TComponent* owner = nullptr);
-  QToolButton* Button(TNavigateBtn which) const { return buttons_.at(static_cast<std::size_t>(which)); }
+  TButton* Button(TNavigateBtn which) const { return buttons_.at(static_cast<std::size_t>(which)); }
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
+  void BoundsChanged(bool resized) override;
+  void PeerBoundsChanged(const TRect& bounds) override;
 
  private:
   void PlaceButtons();
-  std::vector<QToolButton*> buttons_;
+  std::vector<TButton*> buttons_;
 };

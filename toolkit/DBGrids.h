@@ -36,7 +36,6 @@ class TDBGridColumns {
 };
 
 class TDBGrid : public TCustomGrid {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }

@@ -31,6 +31,7 @@ std::string DialogTitle(TMsgDlgType kind);
 // Forms.h): the dialog is centred over it and uses its font. No window: the designed font.
 struct TDialogOwner {
   TControl* Window = nullptr;
+  void* Native = nullptr;  // the window system's window of it (TControlPeer::NativeHandle)
   TFont Font;
 };
 using TDialogOwnerFinder = std::function<TDialogOwner()>;

@@ -1,12 +1,8 @@
 #include "toolkit/ExtCtrls.h"
 
-#include <QPainter>
-#include <QTimer>
-
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
-#include "toolkit/qt/QtGraphics.h"
 
 TSplitter::TSplitter(TComponent* owner) : TControl(owner) {
   SetBounds(0, 0, 3, 100);
@@ -88,9 +84,9 @@ void TSplitter::Resize() {
   TControl::Resize();
 }
 
-void TSplitter::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), ToQColor(Color())); }
+std::unique_ptr<tk::TControlPeer> TSplitter::CreatePeer() { return tk::backend::CreatePaintedPeer(*this); }
 
-void TSplitter::UpdateCursor() { setCursor(Vertical() ? Qt::SplitHCursor : Qt::SplitVCursor); }
+void TSplitter::UpdateCursor() { SetCursor(Vertical() ? tk::TCursorKind::SizeWE : tk::TCursorKind::SizeNS); }
 
 // ---- published properties
 

@@ -7,7 +7,6 @@
 
 // The platform's panel: TCustomPanel with everything public.
 class TPanel : public TCustomPanel {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -19,7 +18,6 @@ class TPanel : public TCustomPanel {
 // The resized control keeps at least MinSize pixels (and its own Constraints), and the
 // space left beside it at least MinSize too. It paints itself in its Color.
 class TSplitter : public TControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -37,7 +35,8 @@ class TSplitter : public TControl {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Resize() override;
-  void paintEvent(QPaintEvent* e) override;
+  // Painted in its colour: the picture comes erased in it.
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
 
  private:
   bool Vertical() const { return Align() == alLeft || Align() == alRight; }

@@ -1,13 +1,5 @@
 #include "toolkit/Forms.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QMenuBar>
-#include <QScreen>
-#include <QToolTip>
-
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -16,24 +8,45 @@
 #include "toolkit/Menus.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/StdCtrls.h"
-#include "toolkit/qt/QtGraphics.h"
 
 TApplication* Application = nullptr;
+
+namespace {
+// Every form alive, in the order they were made.
+std::vector<TForm*>& Forms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+}  // namespace
 
 // ---- TForm
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
-  setWindowFlag(Qt::Window, true);
-  setAttribute(Qt::WA_DeleteOnClose, false);
+  Forms().push_back(this);
   SetParentColor(false);
   SetVisible(false);
 }
 
 TForm::~TForm() {
   DoDestroy();
+  SetMenu(nullptr);
   // The owned components go while the window is still whole: they unlink themselves
   // from their parents, which the base destructors would already have taken apart.
   while (ComponentCount() > 0) delete Components().back();
+  Forms().erase(std::find(Forms().begin(), Forms().end(), this));
+}
+
+std::unique_ptr<tk::TControlPeer> TForm::CreatePeer() {
+  auto peer = tk::backend::CreateFormPeer(*this);
+  auto limit = [](int value) { return std::max(0, value); };
+  peer->SetSizeLimits(limit(Constraints.MinWidth), limit(Constraints.MinHeight), limit(Constraints.MaxWidth),
+                      limit(Constraints.MaxHeight));
+  if (menu_) peer->SetMenu(menu_->Items());
+  return peer;
+}
+
+tk::TFormPeer* TForm::FormPeer() const {
+  return HasPeer() ? dynamic_cast<tk::TFormPeer*>(const_cast<TForm*>(this)->Peer()) : nullptr;
 }
 
 // Window systems place and size a window by its client area; the frame that a window
@@ -41,71 +54,65 @@ TForm::~TForm() {
 void TForm::SetBounds(int left, int top, int width, int height) {
   ApplySizeLimits();
   TWinControl::SetBounds(left, top, width, height);
-  PlaceMenuBar();
   Realign();
 }
 
 void TForm::ApplySizeLimits() {
-  auto limit = [](int value, int none) { return value > 0 ? value : none; };
-  setMinimumSize(limit(Constraints.MinWidth, 0), limit(Constraints.MinHeight, 0));
-  setMaximumSize(limit(Constraints.MaxWidth, QWIDGETSIZE_MAX), limit(Constraints.MaxHeight, QWIDGETSIZE_MAX));
+  auto limit = [](int value) { return std::max(0, value); };
+  if (tk::TFormPeer* peer = FormPeer())
+    peer->SetSizeLimits(limit(Constraints.MinWidth), limit(Constraints.MinHeight), limit(Constraints.MaxWidth),
+                        limit(Constraints.MaxHeight));
 }
 
-int TForm::ClientWidth() const { return geometry().width(); }
-int TForm::ClientHeight() const { return std::max(0, geometry().height() - MenuBarHeight()); }
+int TForm::ClientWidth() const { return Width(); }
+int TForm::ClientHeight() const { return std::max(0, Height() - MenuBarHeight()); }
 
 TRect TForm::AlignArea() const {
   int top = MenuBarHeight();
   return {0, top, ClientWidth(), top + ClientHeight()};
 }
 
-int TForm::MenuBarHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
-
-void TForm::PlaceMenuBar() {
-  if (menuBar_) menuBar_->setGeometry(0, 0, geometry().width(), MenuBarHeight());
+int TForm::MenuBarHeight() const {
+  tk::TFormPeer* peer = FormPeer();
+  return peer ? peer->MenuBarHeight() : 0;
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
-  delete menuBar_;
-  if (menu) {
-    menuBar_ = new QMenuBar(this);
-    menuBar_->setNativeMenuBar(false);
-    menuBar_->setFont(QtFont(Font()));
-    menu->AttachTo(menuBar_);
-    menuBar_->show();
-    PlaceMenuBar();
-  }
+  if (menu_) menu_->SetChangeHandler(nullptr);
+  menu_ = menu;
+  if (menu_)
+    menu_->SetChangeHandler([this](bool gone) {
+      if (gone) {
+        SetMenu(nullptr);
+      } else if (tk::TFormPeer* peer = FormPeer()) {
+        peer->MenuChanged();
+      }
+    });
+  if (tk::TFormPeer* peer = FormPeer()) peer->SetMenu(menu_ ? menu_->Items() : nullptr);
   Realign();
 }
 
-void TForm::resizeEvent(QResizeEvent* e) {
-  PlaceMenuBar();
-  TWinControl::resizeEvent(e);
+void TForm::PeerMenuChosen(TMenuItem* item) {
+  RunHandler([item] { item->Click(); });
 }
 
 void TForm::FontChanged() {
   TWinControl::FontChanged();
-  if (menuBar_) {
-    SetMenuFont(menuBar_, QtFont(Font()));
-    PlaceMenuBar();
-    Realign();
-  }
+  if (menu_) Realign();
 }
 
 namespace {
 
 // The tab stops of a container, its children in TabOrder (those without one after the
 // rest, in the order they were parented), depth first.
-void CollectTabStops(const TWinControl* container, std::vector<QWidget*>& stops) {
+void CollectTabStops(const TWinControl* container, std::vector<tk::TControlPeer*>& stops) {
   std::vector<TControl*> children = container->Controls();
   std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
     return unsigned(a->TabOrder()) < unsigned(b->TabOrder());  // -1 sorts last
   });
   for (TControl* child : children) {
     if (!child->Visible()) continue;
-    auto* wrapper = dynamic_cast<TWidgetControl*>(child);
-    QWidget* focusable = wrapper ? wrapper->Widget() : child;
-    if (child->TabStop() && focusable->focusPolicy() != Qt::NoFocus) stops.push_back(focusable);
+    if (child->TabStop()) stops.push_back(child->Peer());
     if (auto* win = dynamic_cast<TWinControl*>(child)) CollectTabStops(win, stops);
   }
 }
@@ -113,36 +120,33 @@ void CollectTabStops(const TWinControl* container, std::vector<QWidget*>& stops)
 }  // namespace
 
 void TForm::ApplyTabOrder() {
-  std::vector<QWidget*> stops;
+  std::vector<tk::TControlPeer*> stops;
   CollectTabStops(this, stops);
-  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+  if (stops.size() > 1) tk::backend::SetTabChain(stops);
 }
 
 void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height + MenuBarHeight()); }
 
-void TForm::TextChanged() { setWindowTitle(QString::fromStdString(Caption())); }
-
 void TForm::ShowForm() {
   ApplyTabOrder();
   SetVisible(true);
-  show();
+  dynamic_cast<tk::TFormPeer&>(*Peer()).Show();
 }
 
-void TForm::Close() { QWidget::close(); }
+void TForm::Close() {
+  if (tk::TFormPeer* peer = FormPeer()) peer->RequestClose();
+}
 
-void TForm::closeEvent(QCloseEvent* e) {
+bool TForm::PeerCloseQuery() {
   TCloseAction action = caHide;
   if (OnClose && !closing_) {
     closing_ = true;
     RunHandler([&] { OnClose(this, action); });
     closing_ = false;
   }
-  if (action == caNone) {
-    e->ignore();
-    return;
-  }
-  e->accept();
+  if (action == caNone) return false;
   if (Application && Application->MainForm() == this) Application->Terminate();
+  return true;
 }
 
 void TForm::DoDestroy() {
@@ -157,36 +161,28 @@ void TForm::DoCreate() {
 
 // ---- TApplication
 
-TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) {
+  tk::backend::InitApplication(argc, argv);
   Application = this;
   SetDialogOwnerFinder([] {
     TForm* form = DialogOwner();
-    return form ? TDialogOwner{form, form->Font()} : TDialogOwner{};
+    return form ? TDialogOwner{form, form->Peer()->NativeHandle(), form->Font()} : TDialogOwner{};
   });
-  app_.setQuitOnLastWindowClosed(false);
-  // The classic GUI face (MS Sans Serif) is narrow: a condensed face, where installed,
-  // keeps the designed texts within their designed sizes.
-  if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")))
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Condensed")));
-  // Every widget, menus, dialogs and tips included, then starts in a form's designed
-  // font, not in the desktop's larger default.
-  QApplication::setFont(QtFont(TFont()));
 }
 
 TApplication::~TApplication() {
   SetDialogOwnerFinder(nullptr);
   if (Application == this) Application = nullptr;
+  tk::backend::DoneApplication();
 }
 
-// Only the name: a display name would be appended by Qt to every window's title, where
-// the forms and dialogs show exactly their own captions.
 void TApplication::SetTitle(const std::string& t) {
   title_ = t;
   SetApplicationTitle(t);
-  QApplication::setApplicationName(QString::fromStdString(t));
+  tk::backend::SetApplicationName(t);
 }
 
-std::string TApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
+std::string TApplication::ExeName() const { return tk::backend::ApplicationExeName(); }
 
 void TApplication::ProcessMessages() { ProcessPendingMessages(); }
 
@@ -198,13 +194,12 @@ void TApplication::ShowException(const std::string& message) { ShowErrorBox(mess
 
 void TApplication::CancelHint() {
   ++hintCancelCount_;
-  QToolTip::hideText();
+  tk::backend::HideHint();
 }
 
 void TApplication::ActivateHint(TControl* control, TPoint clientPoint) {
   if (!control) return;
-  QPoint global = control->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y));
-  QToolTip::showText(global, control->toolTip(), control);
+  control->Peer()->ShowHintAt(clientPoint);
 }
 
 void TApplication::CreateForm(TForm* form) {
@@ -223,30 +218,21 @@ int TApplication::Run() {
   return RunMessageLoop();
 }
 
-TForm* ActiveForm() { return dynamic_cast<TForm*>(QApplication::activeWindow()); }
-
-TForm* DialogOwner() {
-  if (TForm* active = ActiveForm()) return active;
-  if (Application && Application->MainForm() && Application->MainForm()->isVisible()) return Application->MainForm();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible()) return form;
+TForm* ActiveForm() {
+  for (TForm* form : Forms())
+    if (form->HasPeer() && dynamic_cast<tk::TFormPeer&>(*form->Peer()).Active()) return form;
   return nullptr;
 }
 
-std::vector<TRect> ScreenRects() {
-  std::vector<TRect> rects;
-  QList<QScreen*> screens = QGuiApplication::screens();
-  QScreen* primary = QGuiApplication::primaryScreen();
-  if (primary) {
-    screens.removeAll(primary);
-    screens.prepend(primary);
-  }
-  for (QScreen* screen : screens) {
-    QRect g = screen->geometry();
-    rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-  }
-  return rects;
+TForm* DialogOwner() {
+  if (TForm* active = ActiveForm()) return active;
+  if (Application && Application->MainForm() && Application->MainForm()->Showing()) return Application->MainForm();
+  for (TForm* form : Forms())
+    if (form->Showing()) return form;
+  return nullptr;
 }
+
+std::vector<TRect> ScreenRects() { return tk::backend::ScreenRects(); }
 
 // ---- published properties
 

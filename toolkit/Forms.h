@@ -1,10 +1,6 @@
 #pragma once
 // Forms and the application object: title, program path, message processing, hints and
 // the standard error box through which every handler runs.
-#include <QApplication>
-#include <QMenuBar>
-#include <QPointer>
-
 #include <exception>
 #include <functional>
 #include <string>
@@ -29,7 +25,6 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // A top-level window. Its bounds are the window's place and size, menu bar included.
 class TForm : public TWinControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -47,7 +42,7 @@ class TForm : public TWinControl {
 
   // Shows the main menu's items in a menu bar along the top of the window.
   void SetMenu(TMainMenu* menu);
-  QMenuBar* MenuBar() const { return menuBar_; }
+  TMainMenu* Menu() const { return menu_; }
 
   // Links the focus chain of every tab stop of the window: each container's children
   // in their TabOrder, depth first.
@@ -69,18 +64,20 @@ class TForm : public TWinControl {
   void DoDestroy();
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void TextChanged() override;
+  bool IsWindow() const override { return true; }
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  bool PeerCloseQuery() override;
+  void PeerMenuChosen(TMenuItem* item) override;
+  void TextChanged() override {}
   void FontChanged() override;
 
  private:
+  tk::TFormPeer* FormPeer() const;  // nullptr until made
   int MenuBarHeight() const;
-  void PlaceMenuBar();
   // Constraints as the window's minimum and maximum size.
   void ApplySizeLimits();
 
-  QPointer<QMenuBar> menuBar_;
+  TMainMenu* menu_ = nullptr;
   TPosition position_ = poDefaultPosOnly;
   bool closing_ = false;
   bool destroyCalled_ = false;
@@ -114,10 +111,7 @@ class TApplication {
   bool Terminated() const { return terminated_; }
   void Terminate();
 
-  QApplication& Qt() { return app_; }
-
  private:
-  QApplication app_;
   std::string title_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;

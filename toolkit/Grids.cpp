@@ -1,30 +1,26 @@
 #include "toolkit/Grids.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
+#include <algorithm>
 
-TCustomGrid::TCustomGrid(TComponent* owner) : TWidgetControl(owner), table_(new QTableWidget(this)) {
-  table_->horizontalHeader()->hide();
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setDefaultSectionSize(24);
-  table_->horizontalHeader()->setMinimumSectionSize(0);
+TCustomGrid::TCustomGrid(TComponent* owner) : TWidgetControl(owner) {
   SetColor(clWindow);
-  SetFace(table_);
   SetTabStop(true);
   SetBounds(0, 0, 320, 120);
   SetColCount(5);
   SetRowCount(5);
 }
 
+std::unique_ptr<tk::TControlPeer> TCustomGrid::CreatePeer() { return tk::backend::CreateGridPeer(*this); }
+
 void TCustomGrid::SetColCount(int count) {
   count = std::max(0, count);
   colWidths_.resize(static_cast<std::size_t>(count), defaultColWidth_);
-  table_->setColumnCount(count);
-  for (int i = 0; i < count; ++i) table_->setColumnWidth(i, colWidths_[static_cast<std::size_t>(i)]);
+  GridPeer().SetColCount(count);
+  for (int i = 0; i < count; ++i) GridPeer().SetColWidth(i, colWidths_[static_cast<std::size_t>(i)]);
 }
 
-int TCustomGrid::RowCount() const { return table_->rowCount(); }
-void TCustomGrid::SetRowCount(int count) { table_->setRowCount(std::max(0, count)); }
+int TCustomGrid::RowCount() const { return GridPeer().RowCount(); }
+void TCustomGrid::SetRowCount(int count) { GridPeer().SetRowCount(std::max(0, count)); }
 
 void TCustomGrid::SetDefaultColWidth(int width) {
   defaultColWidth_ = width;
@@ -39,18 +35,15 @@ int TCustomGrid::ColWidths(int index) const {
 void TCustomGrid::SetColWidths(int index, int width) {
   if (index < 0 || index >= ColCount()) throw EInvalidGridOperation("Grid index out of range");
   colWidths_[static_cast<std::size_t>(index)] = width;
-  table_->setColumnWidth(index, width);
+  GridPeer().SetColWidth(index, width);
 }
 
-std::string TStringGrid::Cells(int col, int row) const {
-  const QTableWidgetItem* item = Table()->item(row, col);
-  return item ? item->text().toStdString() : std::string();
-}
+std::string TStringGrid::Cells(int col, int row) const { return GridPeer().Cell(col, row); }
 
 void TStringGrid::SetCells(int col, int row, const std::string& text) {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
     throw EInvalidGridOperation("Grid index out of range");
-  Table()->setItem(row, col, new QTableWidgetItem(QString::fromStdString(text)));
+  GridPeer().SetCell(col, row, text);
 }
 
 // ---- published properties

@@ -6,8 +6,6 @@
 
 #include "toolkit/StdCtrls.h"
 
-class QTableWidget;
-
 // A grid operation on a column or row that the grid does not have.
 class EInvalidGridOperation : public std::runtime_error {
  public:
@@ -16,7 +14,6 @@ class EInvalidGridOperation : public std::runtime_error {
 
 // Columns and rows of cells, each column with its own width.
 class TCustomGrid : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -36,17 +33,16 @@ class TCustomGrid : public TWidgetControl {
   void SetColWidths(int index, int width);
 
  protected:
-  QTableWidget* Table() const { return table_; }
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  tk::TGridPeer& GridPeer() const { return PeerAs<tk::TGridPeer>(); }
 
  private:
-  QTableWidget* table_;
   std::vector<int> colWidths_;
   int defaultColWidth_ = 64;
 };
 
 // A grid whose cells the program draws; it publishes its columns.
 class TDrawGrid : public TCustomGrid {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -56,7 +52,6 @@ class TDrawGrid : public TCustomGrid {
 
 // A drawing grid holding a text per cell.
 class TStringGrid : public TDrawGrid {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }

@@ -1,77 +1,52 @@
 #include "toolkit/Menus.h"
 
-#include <QAction>
-#include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
-
 #include <algorithm>
-
-#include "toolkit/ErrorGuard.h"
-
-void SetMenuFont(QWidget* container, const QFont& font) {
-  container->setFont(font);
-  for (QAction* action : container->actions())
-    if (QMenu* menu = action->menu()) SetMenuFont(menu, font);
-}
 
 // ---- TMenuItem
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_unique<QAction>()) {
-  // A checkable action turns itself over when chosen; Click decides the mark instead.
-  QObject::connect(action_.get(), &QAction::triggered, [this] {
-    action_->setChecked(checked_);
-    RunHandler([this] { Click(); });
-  });
-}
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TMenuItem::~TMenuItem() {
   for (TMenuItem* item : items_) item->parent_ = nullptr;
   if (parent_) parent_->Remove(this);
 }
 
+void TMenuItem::Changed() {
+  TMenuItem* root = this;
+  while (root->parent_) root = root->parent_;
+  if (root->menu_ && root->menu_->changed_) root->menu_->changed_(false);
+}
+
 void TMenuItem::SetCaption(const std::string& caption) {
   caption_ = caption;
-  action_->setSeparator(IsLine());
-  // A styled menu draws a separator's text beside its line.
-  action_->setText(IsLine() ? QString() : QString::fromStdString(caption));
+  Changed();
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  action_->setEnabled(enabled);
+  Changed();
 }
 
 void TMenuItem::SetChecked(bool checked) {
   checked_ = checked;
-  action_->setCheckable(checked_ || autoCheck_);
-  action_->setChecked(checked_);
+  Changed();
 }
 
 void TMenuItem::SetAutoCheck(bool autoCheck) {
   autoCheck_ = autoCheck;
-  action_->setCheckable(checked_ || autoCheck_);
+  Changed();
 }
 
 void TMenuItem::SetShortCut(const std::string& keys) {
   shortCut_ = keys;
-  action_->setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
+  Changed();
 }
 
 void TMenuItem::Add(TMenuItem* item) {
   if (item->parent_) item->parent_->Remove(item);
   item->parent_ = this;
   items_.push_back(item);
-  if (!container_ && !isRoot_) {
-    submenu_ = std::make_unique<QMenu>();
-    if (parent_ && parent_->container_) submenu_->setFont(parent_->container_->font());
-    action_->setMenu(submenu_.get());
-    container_ = submenu_.get();
-  }
-  if (container_) {
-    container_->addAction(item->action_.get());
-    if (item->submenu_) SetMenuFont(item->submenu_.get(), container_->font());
-  }
+  Changed();
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -79,13 +54,7 @@ void TMenuItem::Remove(TMenuItem* item) {
   if (it == items_.end()) return;
   items_.erase(it);
   item->parent_ = nullptr;
-  if (container_) container_->removeAction(item->action_.get());
-}
-
-void TMenuItem::SetContainer(QWidget* container) {
-  container_ = container;
-  for (TMenuItem* item : items_) container_->addAction(item->action_.get());
-  SetMenuFont(container_, container_->font());
+  Changed();
 }
 
 void TMenuItem::Click() {
@@ -95,8 +64,9 @@ void TMenuItem::Click() {
 
 // ---- TMainMenu
 
-TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) { items_.isRoot_ = true; }
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) { items_.menu_ = this; }
 
-TMainMenu::~TMainMenu() = default;
-
-void TMainMenu::AttachTo(QMenuBar* bar) { items_.SetContainer(bar); }
+TMainMenu::~TMainMenu() {
+  auto handler = std::move(changed_);
+  if (handler) handler(true);
+}

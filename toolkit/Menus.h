@@ -1,19 +1,13 @@
 #pragma once
-// The main menu and its items, shown through Qt's menu bar, menus and actions.
-#include <memory>
+// The main menu and its items, as data: the form's native peer shows them in its menu
+// bar (with their access keys and shortcuts) and reports the items chosen.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "toolkit/Component.h"
 
-class QAction;
-class QFont;
-class QMenu;
-class QMenuBar;
-class QWidget;
-
-// Shows a menu bar or menu, and every submenu under it, in the font.
-void SetMenuFont(QWidget* container, const QFont& font);
+class TMainMenu;
 
 // One menu entry. An item with items of its own opens a submenu; the caption "-" makes
 // a separator line, which shows no text; an ampersand marks the access key. A submenu
@@ -48,14 +42,11 @@ class TMenuItem : public TComponent {
   virtual void Click();
   TNotifyEvent OnClick;
 
-  // The Qt action that stands for the item in its menu.
-  QAction* Action() const { return action_.get(); }
-
  private:
   friend class TMainMenu;
   void Remove(TMenuItem* item);
-  // Where the items' actions are shown: the submenu, or the menu bar for the root.
-  void SetContainer(QWidget* container);
+  // Tells the main menu over the item that its tree changed.
+  void Changed();
 
   std::string caption_;
   bool enabled_ = true;
@@ -64,10 +55,7 @@ class TMenuItem : public TComponent {
   std::string shortCut_;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
-  std::unique_ptr<QMenu> submenu_;  // declared first, so that the action that opens it goes first
-  std::unique_ptr<QAction> action_;
-  QWidget* container_ = nullptr;
-  bool isRoot_ = false;  // the main menu's items: shown in the bar once attached
+  TMainMenu* menu_ = nullptr;  // for the root: the main menu it belongs to
 };
 
 // A form's menu bar. Its Items are the bar's entries; TForm::SetMenu shows it.
@@ -77,9 +65,12 @@ class TMainMenu : public TComponent {
   ~TMainMenu() override;
 
   TMenuItem* Items() { return &items_; }
-  // Shows the items in a menu bar (called by TForm::SetMenu).
-  void AttachTo(QMenuBar* bar);
+  // Told of every change of the items' tree (false) and of the menu's end (true); set by
+  // the form that shows the menu.
+  void SetChangeHandler(std::function<void(bool gone)> handler) { changed_ = std::move(handler); }
 
  private:
+  friend class TMenuItem;
+  std::function<void(bool gone)> changed_;
   TMenuItem items_;
 };

@@ -113,6 +113,8 @@ class TControlPeer {
   virtual void BringToFront() = 0;
   virtual TPoint ClientToScreen(TPoint p) const = 0;
   virtual TPoint ScreenToClient(TPoint p) const = 0;
+  // The window system's own object (QWidget* on Qt, HWND on Win32), e.g. to own a dialog.
+  virtual void* NativeHandle() const = 0;
 };
 
 // Text on the parent's background, drawn by the system in the peer's font; an ampersand
@@ -249,14 +251,16 @@ class TSurfacePeer {
   virtual TColor OriginalPixel(int x, int y) const = 0;
 };
 
+// How a container shows where no child is.
+enum class TContainerStyle {
+  Plain,   // draws nothing: the parent shows through
+  Filled,  // fills its background in its colour
+};
+
 namespace backend {
 
 // The factories of the backend being built (toolkit/qt/QtPeers.cpp on Linux,
 // toolkit/win32/Win32Peers.cpp on Windows). Each peer reports to events, which outlives it.
-enum class TContainerStyle {
-  Plain,      // draws nothing: the parent shows through
-  Filled,     // fills its background in its colour
-};
 std::unique_ptr<TControlPeer> CreateContainerPeer(TPeerEvents& events, TContainerStyle style);
 // Paints through PeerPaint; hosts children like a container.
 std::unique_ptr<TControlPeer> CreatePaintedPeer(TPeerEvents& events);

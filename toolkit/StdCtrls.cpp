@@ -1,49 +1,13 @@
 #include "toolkit/StdCtrls.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTimer>
-
 #include <algorithm>
 
 #include "toolkit/ErrorGuard.h"
-#include "toolkit/qt/QtGraphics.h"
-
-namespace {
-constexpr int kLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
-}
+#include "toolkit/MessageLoop.h"
 
 // ---- TWidgetControl
 
 TWidgetControl::TWidgetControl(TComponent* owner) : TWinControl(owner) {}
-
-void TWidgetControl::SetFace(QWidget* widget) {
-  face_ = widget;
-  widget->setFocusPolicy(Qt::NoFocus);
-  ColorChanged();
-  FontChanged();
-  ApplyHint();
-  FitFace();
-}
-
-void TWidgetControl::SetBounds(int left, int top, int width, int height) {
-  TWinControl::SetBounds(left, top, width, height);
-  FitFace();
-}
-
-void TWidgetControl::resizeEvent(QResizeEvent* e) {
-  TWinControl::resizeEvent(e);
-  FitFace();
-}
-
-void TWidgetControl::FitFace() {
-  if (face_) face_->setGeometry(0, 0, Width(), Height());
-}
 
 // ---- TLabel
 
@@ -52,6 +16,8 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {
   AdjustSize();
 }
 
+std::unique_ptr<tk::TControlPeer> TLabel::CreatePeer() { return tk::backend::CreateLabelPeer(*this); }
+
 void TLabel::SetAutoSize(bool v) {
   autoSize_ = v;
   AdjustSize();
@@ -59,6 +25,7 @@ void TLabel::SetAutoSize(bool v) {
 
 void TLabel::SetTransparent(bool v) {
   transparent_ = v;
+  if (HasPeer()) dynamic_cast<tk::TLabelPeer&>(*Peer()).SetTransparent(v);
   Invalidate();
 }
 
@@ -74,62 +41,41 @@ void TLabel::FontChanged() {
 
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
-  QSize size = QFontMetrics(QtFont(Font())).size(kLabelFlags, QString::fromStdString(Caption()));
-  SetBounds(Left(), Top(), size.width(), size.height());
-}
-
-void TLabel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  if (!transparent_) p.fillRect(rect(), ToQColor(Color()));
-  p.setFont(QtFont(Font()));
-  p.setPen(ToQColor(Enabled() ? Font().Color : clGrayText));
-  p.drawText(rect(), kLabelFlags, QString::fromStdString(Caption()));
+  TPoint size = dynamic_cast<tk::TLabelPeer&>(*Peer()).TextExtent(Caption());
+  SetBounds(Left(), Top(), size.X, size.Y);
 }
 
 // ---- TCustomEditControl
 
 TCustomEditControl::TCustomEditControl(TComponent* owner) : TWidgetControl(owner) {}
 
-void TCustomEditControl::ColorChanged() {
-  TWidgetControl::ColorChanged();
-  ApplyFieldPalette();
-}
-
-void TCustomEditControl::FontChanged() {
-  TWidgetControl::FontChanged();
-  ApplyFieldPalette();
-}
-
-void TCustomEditControl::ApplyFieldPalette() {
-  QPalette pal = Face()->palette();
-  pal.setColor(QPalette::Base, ToQColor(Color()));
-  pal.setColor(QPalette::Text, ToQColor(Font().Color));
-  Face()->setPalette(pal);
-}
-
 // ---- TEdit
 
-TEdit::TEdit(TComponent* owner) : TCustomEditControl(owner), edit_(new QLineEdit(this)) {
+TEdit::TEdit(TComponent* owner) : TCustomEditControl(owner) {
   SetColor(clWindow);
-  SetFace(edit_);
   SetTabStop(true);
   SetBounds(0, 0, 121, 21);
-  QObject::connect(edit_, &QLineEdit::textChanged,
-                   [this](const QString& text) { RunHandler([&] { SetCaption(text.toStdString()); }); });
 }
 
-bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
-void TEdit::SetReadOnly(bool v) { edit_->setReadOnly(v); }
-
-void TEdit::TextChanged() {
-  QString text = QString::fromStdString(Caption());
-  if (edit_->text() != text) {
-    QSignalBlocker block(edit_);
-    edit_->setText(text);
-    edit_->setCursorPosition(0);  // a text set by the program shows from its start
-  }
-  Change();
+std::unique_ptr<tk::TControlPeer> TEdit::CreatePeer() {
+  auto peer = tk::backend::CreateEditPeer(*this);
+  if (readOnly_) peer->SetReadOnly(true);
+  return peer;
 }
+
+bool TEdit::ReadOnly() const { return readOnly_; }
+
+void TEdit::SetReadOnly(bool v) {
+  readOnly_ = v;
+  if (HasPeer()) PeerAs<tk::TEditPeer>().SetReadOnly(v);
+}
+
+void TEdit::PeerTextChanged(const std::string& text) {
+  RunHandler([&] { SetCaption(text); });
+}
+
+// The peer shows the text already (SetCaption gives it); OnChange follows.
+void TEdit::TextChanged() { Change(); }
 
 void TEdit::Change() {
   if (OnChange) OnChange(this);
@@ -137,144 +83,183 @@ void TEdit::Change() {
 
 // ---- TMemoLines
 
+TMemoLines::~TMemoLines() { StopFlushTimer(); }
+
+tk::TMemoPeer& TMemoLines::Peer() const { return dynamic_cast<tk::TMemoPeer&>(*memo_->Peer()); }
+
+void TMemoLines::StopFlushTimer() const {
+  if (flushTimer_) tk::backend::StopTimer(flushTimer_);
+  flushTimer_ = 0;
+}
+
 int TMemoLines::Count() const {
   Flush();
-  const QTextDocument* doc = edit_->document();
-  int count = doc->blockCount();
-  if (doc->lastBlock().length() <= 1) --count;  // an empty last line (length counts its end)
+  const tk::TMemoPeer& peer = Peer();
+  int count = peer.LineCount();
+  if (count > 0 && peer.Line(count - 1).empty()) --count;  // an empty last line
   return count;
 }
 
 std::string TMemoLines::Strings(int index) const {
   if (index < 0 || index >= Count()) return {};
-  return edit_->document()->findBlockByNumber(index).text().toStdString();
+  return Peer().Line(index);
 }
 
 void TMemoLines::Add(const std::string& line) {
-  pending_ += QString::fromStdString(line);
-  pending_ += QLatin1Char('\n');
-  if (flushTimer_->isActive()) return;
+  pending_ += line;
+  pending_ += '\n';
+  if (flushTimer_) return;
   const auto since = std::chrono::steady_clock::now() - flushedAt_;
   const auto wait =
       std::chrono::milliseconds(AddDelayMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
-  flushTimer_->start(std::max<int>(0, static_cast<int>(wait.count())));
+  flushTimer_ = tk::backend::StartTimer(std::max<int>(0, static_cast<int>(wait.count())), [this] { Flush(); });
 }
 
 void TMemoLines::Flush() const {
-  flushTimer_->stop();
-  if (pending_.isEmpty()) return;
-  QTextCursor cursor(edit_->document());
-  cursor.movePosition(QTextCursor::End);
-  if (edit_->document()->lastBlock().length() > 1) pending_.prepend(QLatin1Char('\n'));
-  cursor.insertText(pending_);
-  pending_.clear();
+  StopFlushTimer();
+  if (pending_.empty()) return;
+  tk::TMemoPeer& peer = Peer();
+  int count = peer.LineCount();
+  if (count > 0 && !peer.Line(count - 1).empty()) pending_.insert(pending_.begin(), '\n');
+  std::string text;
+  text.swap(pending_);
+  peer.Append(text);
   flushedAt_ = std::chrono::steady_clock::now();
-  // The caret follows the new lines into view, as in the platform's memo.
-  edit_->setTextCursor(cursor);
-  edit_->ensureCursorVisible();
 }
 
 void TMemoLines::Clear() {
-  flushTimer_->stop();
+  StopFlushTimer();
   pending_.clear();
-  edit_->clear();
+  Peer().Clear();
 }
 
 std::vector<std::string> TMemoLines::ToVector() const {
   std::vector<std::string> lines;
   int count = Count();
   lines.reserve(static_cast<std::size_t>(count));
-  QTextBlock block = edit_->document()->firstBlock();
-  for (int i = 0; i < count; ++i, block = block.next()) lines.push_back(block.text().toStdString());
+  const tk::TMemoPeer& peer = Peer();
+  for (int i = 0; i < count; ++i) lines.push_back(peer.Line(i));
   return lines;
 }
 
 // ---- TMemo
 
-TMemo::TMemo(TComponent* owner)
-    : TCustomEditControl(owner), edit_(new QPlainTextEdit(this)), lines_(edit_, new QTimer(edit_)) {
-  lines_.flushTimer_->setSingleShot(true);
-  QObject::connect(lines_.flushTimer_, &QTimer::timeout, edit_, [this] { lines_.Flush(); });
-  edit_->installEventFilter(this);
-  edit_->viewport()->installEventFilter(this);
-  edit_->setTabChangesFocus(true);
+TMemo::TMemo(TComponent* owner) : TCustomEditControl(owner), lines_(this) {
   SetColor(clWindow);
-  SetFace(edit_);
   SetTabStop(true);
   SetBounds(0, 0, 185, 89);
 }
 
+std::unique_ptr<tk::TControlPeer> TMemo::CreatePeer() {
+  auto peer = tk::backend::CreateMemoPeer(*this);
+  if (scrollBarsSet_)
+    peer->SetScrollBars(scrollBars_ == ssHorizontal || scrollBars_ == ssBoth,
+                        scrollBars_ == ssVertical || scrollBars_ == ssBoth);
+  if (!wordWrap_) peer->SetWordWrap(false);
+  if (readOnly_) peer->SetReadOnly(true);
+  return peer;
+}
+
 void TMemo::SetScrollBars(TScrollStyle v) {
   scrollBars_ = v;
-  bool horizontal = v == ssHorizontal || v == ssBoth, vertical = v == ssVertical || v == ssBoth;
-  edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  scrollBarsSet_ = true;
+  if (HasPeer()) PeerAs<tk::TMemoPeer>().SetScrollBars(v == ssHorizontal || v == ssBoth, v == ssVertical || v == ssBoth);
 }
 
 void TMemo::SetWordWrap(bool v) {
   wordWrap_ = v;
-  edit_->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  if (HasPeer()) PeerAs<tk::TMemoPeer>().SetWordWrap(v);
 }
 
-bool TMemo::ReadOnly() const { return edit_->isReadOnly(); }
-void TMemo::SetReadOnly(bool v) { edit_->setReadOnly(v); }
+bool TMemo::ReadOnly() const { return readOnly_; }
 
-bool TMemo::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-      lines_.Flush();
-      break;
-    default:
-      break;
-  }
-  return TCustomEditControl::eventFilter(watched, event);
+void TMemo::SetReadOnly(bool v) {
+  readOnly_ = v;
+  if (HasPeer()) PeerAs<tk::TMemoPeer>().SetReadOnly(v);
 }
+
+void TMemo::PeerUserInput() { lines_.Flush(); }
 
 int TMemo::SelStart() const {
   lines_.Flush();
-  return edit_->textCursor().position();
+  return PeerAs<tk::TMemoPeer>().SelStart();
 }
 
 void TMemo::SetSelStart(int position) {
   lines_.Flush();
-  QTextCursor cursor(edit_->document());
-  cursor.setPosition(std::clamp(position, 0, edit_->document()->characterCount() - 1));
-  edit_->setTextCursor(cursor);
-  edit_->ensureCursorVisible();
+  PeerAs<tk::TMemoPeer>().SetSelStart(position);
 }
 
 // ---- TButton
 
-TButton::TButton(TComponent* owner) : TWidgetControl(owner), button_(new QPushButton(this)) {
-  button_->setAutoDefault(false);
-  SetFace(button_);
+TButton::TButton(TComponent* owner) : TWidgetControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);
-  QObject::connect(button_, &QPushButton::clicked, [this] { RunHandler([this] { Click(); }); });
 }
 
-void TButton::TextChanged() { button_->setText(QString::fromStdString(Caption())); }
+std::unique_ptr<tk::TControlPeer> TButton::CreatePeer() { return tk::backend::CreateButtonPeer(*this); }
+
+void TButton::PeerClicked() {
+  RunHandler([this] { Click(); });
+}
 
 // ---- TCheckBox
 
-TCheckBox::TCheckBox(TComponent* owner) : TWidgetControl(owner), box_(new QCheckBox(this)) {
-  box_->setAutoFillBackground(true);
-  SetFace(box_);
+TCheckBox::TCheckBox(TComponent* owner) : TWidgetControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
-  QObject::connect(box_, &QCheckBox::toggled, [this] { RunHandler([this] { Click(); }); });
 }
 
-bool TCheckBox::Checked() const { return box_->isChecked(); }
-void TCheckBox::SetChecked(bool v) { box_->setChecked(v); }
+std::unique_ptr<tk::TControlPeer> TCheckBox::CreatePeer() { return tk::backend::CreateCheckBoxPeer(*this); }
 
-void TCheckBox::TextChanged() { box_->setText(QString::fromStdString(Caption())); }
+bool TCheckBox::Checked() const { return PeerAs<tk::TCheckBoxPeer>().Checked(); }
+void TCheckBox::SetChecked(bool v) { PeerAs<tk::TCheckBoxPeer>().SetChecked(v); }
+
+void TCheckBox::PeerClicked() {
+  RunHandler([this] { Click(); });
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(TComponent* owner) : TWidgetControl(owner) {
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetBounds(0, 0, 145, 21);
+}
+
+std::unique_ptr<tk::TControlPeer> TComboBox::CreatePeer() { return tk::backend::CreateComboBoxPeer(*this); }
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+  items_ = items;
+  PeerAs<tk::TComboBoxPeer>().SetItems(items);
+}
+
+int TComboBox::ItemIndex() const { return PeerAs<tk::TComboBoxPeer>().ItemIndex(); }
+void TComboBox::SetItemIndex(int index) { PeerAs<tk::TComboBoxPeer>().SetItemIndex(index); }
+
+void TComboBox::PeerValueChanged() {
+  if (OnChange) RunHandler([this] { OnChange(this); });
+}
+
+// ---- TSpinEdit
+
+TSpinEdit::TSpinEdit(TComponent* owner) : TWidgetControl(owner) {
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 22);
+}
+
+std::unique_ptr<tk::TControlPeer> TSpinEdit::CreatePeer() { return tk::backend::CreateSpinEditPeer(*this); }
+
+int TSpinEdit::MinValue() const { return PeerAs<tk::TRangePeer>().Min(); }
+int TSpinEdit::MaxValue() const { return PeerAs<tk::TRangePeer>().Max(); }
+void TSpinEdit::SetRange(int min, int max) { PeerAs<tk::TRangePeer>().SetRange(min, max); }
+int TSpinEdit::Value() const { return PeerAs<tk::TRangePeer>().Value(); }
+void TSpinEdit::SetValue(int v) { PeerAs<tk::TRangePeer>().SetValue(v); }
+
+void TSpinEdit::PeerValueChanged() {
+  if (OnChange) RunHandler([this] { OnChange(this); });
+}
 
 // ---- published properties
 
@@ -318,5 +303,15 @@ const TMetaClass& TButton::StaticMetaClass() {
 
 const TMetaClass& TCheckBox::StaticMetaClass() {
   static const TMetaClass meta("TCheckBox", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TComboBox::StaticMetaClass() {
+  static const TMetaClass meta("TComboBox", &TWidgetControl::StaticMetaClass());
+  return meta;
+}
+
+const TMetaClass& TSpinEdit::StaticMetaClass() {
+  static const TMetaClass meta("TSpinEdit", &TWidgetControl::StaticMetaClass());
   return meta;
 }

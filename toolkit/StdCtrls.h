@@ -1,19 +1,11 @@
 #pragma once
-// The standard controls: label, single-line edit, memo, push button, check box.
-// Each windowed one wraps a Qt widget that fills it (TWidgetControl).
-#include <QObject>
-
+// The standard controls: label, single-line edit, memo, push button, check box, combo
+// box and spin edit. Each windowed one is shown by a system control (its native peer).
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "toolkit/Controls.h"
-
-class QCheckBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QTimer;
-class QPushButton;
 
 namespace StdCtrls {
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -22,34 +14,25 @@ const TEnumNames& EnumNamesOf(TScrollStyle);
 using StdCtrls::TScrollStyle;
 using enum StdCtrls::TScrollStyle;
 
-// A windowed control shown by a Qt widget that fills it and takes its colour, font, hint
-// and keyboard focus (the tab chain links the widgets).
+// A windowed control shown by a control of the window system (an edit, a button, ...)
+// that takes its colour, font, hint and keyboard focus.
 class TWidgetControl : public TWinControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
 
-  void SetBounds(int left, int top, int width, int height) override;
-  // The Qt widget that shows the control (to drive it with Qt's input simulation).
-  QWidget* Widget() const { return face_; }
-
  protected:
   explicit TWidgetControl(TComponent* owner);
-  // Makes widget (a new child of the control) its face; call once from the constructor.
-  void SetFace(QWidget* widget);
-  QWidget* Face() override { return face_ ? face_ : this; }
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
-  void FitFace();
-  QWidget* face_ = nullptr;
+  // The peer as the kind the class makes (made when missing).
+  template <class Peer>
+  Peer& PeerAs() const {
+    return dynamic_cast<Peer&>(*const_cast<TWidgetControl*>(this)->Peer());
+  }
 };
 
 // Text on its parent's background; sizes itself to its caption while AutoSize is on.
 // An ampersand in the caption marks the access key ("&&" is one ampersand).
 class TLabel : public TControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -63,7 +46,7 @@ class TLabel : public TControl {
  protected:
   void TextChanged() override;
   void FontChanged() override;
-  void paintEvent(QPaintEvent* e) override;
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
 
  private:
   void AdjustSize();
@@ -73,24 +56,17 @@ class TLabel : public TControl {
 
 // Edit fields show their colour as the field's background.
 class TCustomEditControl : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
 
  protected:
   explicit TCustomEditControl(TComponent* owner);
-  void ColorChanged() override;
-  void FontChanged() override;
-
- private:
-  void ApplyFieldPalette();
 };
 
 // A single-line edit. Its Text is the field's text; OnChange follows every change of it,
 // typed or set, and only real changes.
 class TEdit : public TCustomEditControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -103,9 +79,11 @@ class TEdit : public TCustomEditControl {
  protected:
   void TextChanged() override;
   virtual void Change();
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerTextChanged(const std::string& text) override;
 
  private:
-  QLineEdit* edit_;
+  bool readOnly_ = false;
 };
 
 class TMemo;
@@ -132,16 +110,18 @@ class TMemoLines {
 
  private:
   friend class TMemo;
-  TMemoLines(QPlainTextEdit* edit, QTimer* flushTimer) : edit_(edit), flushTimer_(flushTimer) {}
-  QPlainTextEdit* edit_;
-  QTimer* flushTimer_;
-  mutable QString pending_;  // lines added and not yet in the memo, each with its line break
+  explicit TMemoLines(TMemo* memo) : memo_(memo) {}
+  ~TMemoLines();
+  void StopFlushTimer() const;
+  tk::TMemoPeer& Peer() const;
+  TMemo* memo_;
+  mutable int flushTimer_ = 0;  // the backend's timer while one runs
+  mutable std::string pending_;  // lines added and not yet in the memo, each with its line break
   mutable std::chrono::steady_clock::time_point flushedAt_{};  // when lines last went in
 };
 
 // A multi-line edit. Its text is in Lines (Caption is not used). Tab moves the focus on.
 class TMemo : public TCustomEditControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -161,19 +141,21 @@ class TMemo : public TCustomEditControl {
   void SetSelStart(int position);
 
  protected:
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
   // Gathered lines go into the memo before the user's keys, clicks and drops reach it.
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void PeerUserInput() override;
 
  private:
-  QPlainTextEdit* edit_;
+  friend class TMemoLines;
   TMemoLines lines_;
   TScrollStyle scrollBars_ = ssNone;
+  bool scrollBarsSet_ = false;  // until set, the system's own policy
   bool wordWrap_ = true;
+  bool readOnly_ = false;
 };
 
 // A push button; OnClick follows a click or the space key.
 class TButton : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -181,15 +163,13 @@ class TButton : public TWidgetControl {
   explicit TButton(TComponent* owner = nullptr);
 
  protected:
-  void TextChanged() override;
-
- private:
-  QPushButton* button_;
+  void TextChanged() override {}
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerClicked() override;
 };
 
 // A check box with its caption on the right; OnClick follows every change of Checked.
 class TCheckBox : public TWidgetControl {
-  Q_OBJECT
  public:
   static const TMetaClass& StaticMetaClass();
   const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
@@ -199,8 +179,51 @@ class TCheckBox : public TWidgetControl {
   void SetChecked(bool v);
 
  protected:
-  void TextChanged() override;
+  void TextChanged() override {}
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerClicked() override;
+};
+
+// A drop-down list of texts to pick one from; OnChange follows every change of
+// ItemIndex. Setting the items picks the first.
+class TComboBox : public TWidgetControl {
+ public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
+  explicit TComboBox(TComponent* owner = nullptr);
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetItems(const std::vector<std::string>& items);
+  int ItemIndex() const;  // -1: none
+  void SetItemIndex(int index);
+  TNotifyEvent OnChange;
+
+ protected:
+  void TextChanged() override {}
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerValueChanged() override;
 
  private:
-  QCheckBox* box_;
+  std::vector<std::string> items_;
+};
+
+// A number between MinValue and MaxValue, typed or stepped with its up and down arrows;
+// OnChange follows every change of Value.
+class TSpinEdit : public TWidgetControl {
+ public:
+  static const TMetaClass& StaticMetaClass();
+  const TMetaClass& MetaClass() const override { return StaticMetaClass(); }
+
+  explicit TSpinEdit(TComponent* owner = nullptr);
+  int MinValue() const;
+  int MaxValue() const;
+  void SetRange(int min, int max);
+  int Value() const;
+  void SetValue(int v);  // kept within the range
+  TNotifyEvent OnChange;
+
+ protected:
+  void TextChanged() override {}
+  std::unique_ptr<tk::TControlPeer> CreatePeer() override;
+  void PeerValueChanged() override;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/app/WindowTest.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(FindDirectoriesTest, RelativeSourceIsListedFromTheProjectFolder) {
 
 TEST_F(FindDirectoriesTest, MissingSourceFolderGivesAnEmptyListWithoutAMessage) {
   TQuarnelForm& w = StartWith(work / "project/Product.wxs", work / "nowhere");
-  QTest::keyClicks(w.DirPath->Widget(), "typed line");
+  QTest::keyClicks(QtFaceOf(w.DirPath), "typed line");
   Click(w.ButtonLoadBasePathsToFragment);
   EXPECT_EQ(w.DirPath->Lines().Count(), 0);
   EXPECT_TRUE(dialogs.empty());
@@ -84,7 +85,7 @@ TEST_F(FindDirectoriesTest, MissingSourceFolderGivesAnEmptyListWithoutAMessage) 
 TEST_F(FindDirectoriesTest, ProjectFolderThatCannotBeMadeCurrentChangesNothing) {
   for (const std::string& project : {std::string(), work / "missing/Product.wxs", std::string("Product.wxs")}) {
     TQuarnelForm& w = StartWith(project, work / "src");
-    QTest::keyClicks(w.DirPath->Widget(), "kept line");
+    QTest::keyClicks(QtFaceOf(w.DirPath), "kept line");
     Type(w.EditTallow, "kept template");
     const std::string folderBefore = platform::CurrentFolder();
     dialogs.clear();
@@ -103,9 +104,9 @@ TEST_F(FindDirectoriesTest, SecondClickGivesTheSameListAndDropsTheUsersEdits) {
   TQuarnelForm& w = StartWith(work / "project/Product.wxs", work / "src");
   Click(w.ButtonLoadBasePathsToFragment);
   const std::vector<std::string> first = w.DirPath->Lines().ToVector();
-  w.DirPath->Widget()->setFocus();
-  QTest::keyClick(w.DirPath->Widget(), Qt::Key_End, Qt::ControlModifier);
-  QTest::keyClicks(w.DirPath->Widget(), "/typed/by/the/user");
+  QtFaceOf(w.DirPath)->setFocus();
+  QTest::keyClick(QtFaceOf(w.DirPath), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(QtFaceOf(w.DirPath), "/typed/by/the/user");
   ASSERT_EQ(w.DirPath->Lines().Count(), 4);
   Click(w.ButtonLoadBasePathsToFragment);
   EXPECT_EQ(w.DirPath->Lines().ToVector(), first);
@@ -119,7 +120,7 @@ TEST_F(FindDirectoriesTest, LongListShowsItsFirstFolderWithTheCaretAtTheStart) {
   TQuarnelForm& w = StartWith(work / "project/Product.wxs", work / "src");
   Click(w.ButtonLoadBasePathsToFragment);
   ASSERT_EQ(w.DirPath->Lines().Count(), 43);
-  auto* list = static_cast<QPlainTextEdit*>(w.DirPath->Widget());
+  auto* list = static_cast<QPlainTextEdit*>(QtFaceOf(w.DirPath));
   ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
   ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(list->verticalScrollBar()->value(), 0);

@@ -19,6 +19,7 @@
 #include "tests/app/WindowTest.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/WixSupport.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST_F(FullSpeedTest, StopOrCloseDuringTheRunLeavesEveryFileBesideTheProjectAsIt
     TQuarnelForm& w = StartOnProject();
     Type(w.EditTallow, harvester + " -nologo -d \"[each_above_path]\"");
     SetFullSpeed(true);
-    w.activateWindow();  // the menu's popup had it
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QtWidgetOf(&w)->activateWindow();  // the menu's popup had it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidgetOf(&w)));
     std::string statusAtStop;
     static const std::regex sideBySide("[0-3] of 3 folders done, [1-3] under way, [0-9,]+ lines?, 0:[0-9]{2}");
     QTimer watch;
@@ -198,16 +199,16 @@ TEST_F(FullSpeedTest, StopOrCloseDuringTheRunLeavesEveryFileBesideTheProjectAsIt
       watch.stop();
       statusAtStop = text;
       if (close)
-        w.close();
+        QtWidgetOf(&w)->close();
       else
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QtWidgetOf(&w), Qt::Key_Escape);
     });
     watch.start(20);
     dialogs.clear();
     Click(w.ButtonTallow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !statusAtStop.empty(); }, 60000)) << w.StatusBar1->SimpleText();
     if (close) {
-      EXPECT_FALSE(w.isVisible());
+      EXPECT_FALSE(QtWidgetOf(&w)->isVisible());
     } else {
       ASSERT_TRUE(QTest::qWaitFor([&] { return w.ButtonTallow->Enabled(); }, 10000));
       EXPECT_TRUE(std::regex_match(w.StatusBar1->SimpleText(),

@@ -18,6 +18,7 @@
 #include "harvest/RunStatus.h"
 #include "tests/app/WindowTest.h"
 #include "tests/common/WixSupport.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ class HarvestProgressTest : public WindowTest {
   // The window on the project, listing the three folders, harvesting through the wrapper.
   TQuarnelForm& StartOnTree(bool hangOnCommonFiles) {
     TQuarnelForm& w = Start();
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QtWidgetOf(&w)->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(QtWidgetOf(&w)));
     Type(w.EditWXSPathFile, projectFile);
     Type(w.EditRipBasePath, project + "/Src");
     SetFolders(folders);
@@ -107,7 +108,7 @@ class HarvestProgressTest : public WindowTest {
     watch.stop();
   }
   void PressEscape() {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QtWidgetOf(window), Qt::Key_Escape);
   }
   std::vector<std::string> Harvested() const {
     return fs::exists(log) ? Lines(ReadFile(log)) : std::vector<std::string>{};
@@ -202,7 +203,7 @@ TEST_F(HarvestProgressTest, StatusLineShowsTheFolderUnderWayWithItsGrowingLineCo
 TEST_F(HarvestProgressTest, StopDuringTheSecondOfThreeFoldersKeepsTheFirstAndHarvestsNoMore) {
   TQuarnelForm& w = StartOnTree(true);
   int triggered = 0;
-  QObject::connect(w.StopHarvest1->Action(), &QAction::triggered, [&] { ++triggered; });
+  QObject::connect(QtActionOf(w.StopHarvest1), &QAction::triggered, [&] { ++triggered; });
   const std::string childFile = base / "child.pid";
   std::string statusAtStop;
   bool stopEnabledInRun = false, buttonsDisabledInRun = true;
@@ -227,7 +228,7 @@ TEST_F(HarvestProgressTest, StopDuringTheSecondOfThreeFoldersKeepsTheFirstAndHar
   EXPECT_TRUE(w.ButtonTallow->Enabled());
   EXPECT_TRUE(w.ButtonLoadBasePathsToFragment->Enabled());
   EXPECT_FALSE(w.StopHarvest1->Enabled());
-  EXPECT_FALSE(w.StopHarvest1->Action()->isEnabled());
+  EXPECT_FALSE(QtActionOf(w.StopHarvest1)->isEnabled());
   EXPECT_EQ(dialogs.size(), 1u) << dialogs.back().Message;
 
   // The harvester and the child it started are gone.
@@ -290,14 +291,14 @@ TEST_F(HarvestProgressTest, StopIsDisabledAndEscapeDoesNothingWithoutARun) {
   EXPECT_EQ(w.File1->Items(w.File1->Count() - 2), w.StopHarvest1);
   EXPECT_EQ(w.File1->Items(w.File1->Count() - 1), w.Exit1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
-  EXPECT_EQ(w.StopHarvest1->Action()->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(QtActionOf(w.StopHarvest1)->shortcut(), QKeySequence(Qt::Key_Escape));
   int triggered = 0;
-  QObject::connect(w.StopHarvest1->Action(), &QAction::triggered, [&] { ++triggered; });
+  QObject::connect(QtActionOf(w.StopHarvest1), &QAction::triggered, [&] { ++triggered; });
 
   for (TWidgetControl* focus : std::vector<TWidgetControl*>{w.MemoTallow, w.EditTallow}) {
-    focus->Widget()->setFocus();
+    QtFaceOf(focus)->setFocus();
     EXPECT_FALSE(w.StopHarvest1->Enabled());
-    EXPECT_FALSE(w.StopHarvest1->Action()->isEnabled());
+    EXPECT_FALSE(QtActionOf(w.StopHarvest1)->isEnabled());
     PressEscape();
     EXPECT_EQ(triggered, 0);
     EXPECT_EQ(w.StatusBar1->SimpleText(), "");

@@ -26,6 +26,7 @@
 #include "tests/app/WindowTest.h"
 #include "toolkit/qt/QtDialogs.h"
 #include "toolkit/qt/QtGraphics.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ TEST_F(MainWindowTest, WindowRegionsStackFromTopToBottom) {
   EXPECT_EQ(w.PanelProgress->BoundsRect(), Rect(0, area.Top + 441, area.Right, area.Bottom - 19));
   EXPECT_EQ(w.PanelTopSettings->BoundsRect(), Rect(0, 0, area.Right, 209));
   EXPECT_EQ(w.PanelTallowList->BoundsRect(), Rect(0, 209, area.Right, 433));
-  EXPECT_EQ(w.Splitter1->cursor().shape(), Qt::SplitVCursor);
-  EXPECT_TRUE(w.StatusBar1->Widget()->findChildren<QWidget*>().size() > 0);  // the size grip
-  EXPECT_TRUE(static_cast<QStatusBar*>(w.StatusBar1->Widget())->currentMessage().isEmpty());
+  EXPECT_EQ(QtWidgetOf(w.Splitter1)->cursor().shape(), Qt::SplitVCursor);
+  EXPECT_TRUE(QtFaceOf(w.StatusBar1)->findChildren<QWidget*>().size() > 0);  // the size grip
+  EXPECT_TRUE(static_cast<QStatusBar*>(QtFaceOf(w.StatusBar1))->currentMessage().isEmpty());
 }
 
 // Each control at its designed place relative to its panel's designed size; anchored
@@ -201,7 +202,7 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
       {w.MemoTallow, ""},
   };
   for (const auto& [control, hint] : hints)
-    EXPECT_EQ(control->Widget()->toolTip().toStdString(), hint) << control->Name();
+    EXPECT_EQ(QtFaceOf(control)->toolTip().toStdString(), hint) << control->Name();
 
   // The menu: File > Use Whole Folder Names, Keep Component GUIDs, Stable Ids, Write
   // Component Groups, Harvest at Full Speed (none ticked), Source Variable..., Directory
@@ -235,7 +236,7 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.SourceVariable1->Caption(), "Source &Variable...");
   EXPECT_EQ(w.File1->Items(6), w.DirectoryId1);
   EXPECT_EQ(w.DirectoryId1->Caption(), "&Directory Id...");
-  EXPECT_TRUE(w.File1->Items(7)->Action()->isSeparator());
+  EXPECT_TRUE(QtActionOf(w.File1->Items(7))->isSeparator());
   EXPECT_EQ(w.File1->Items(8), w.StopHarvest1);
   EXPECT_EQ(w.StopHarvest1->Caption(), "S&top Harvest");
   EXPECT_EQ(w.StopHarvest1->ShortCut(), "Esc");
@@ -245,8 +246,8 @@ TEST_F(MainWindowTest, TextsAndHintsAreThoseOfTheDesign) {
   EXPECT_EQ(w.Help1->Caption(), "&Help");
   ASSERT_EQ(w.Help1->Count(), 3);
   EXPECT_EQ(w.Help1->Items(0)->Caption(), "Get started \"Read Me\"");
-  EXPECT_TRUE(w.Help1->Items(1)->Action()->isSeparator());
-  EXPECT_EQ(w.Help1->Items(1)->Action()->text(), "");  // a line, without the "-" beside it
+  EXPECT_TRUE(QtActionOf(w.Help1->Items(1))->isSeparator());
+  EXPECT_EQ(QtActionOf(w.Help1->Items(1))->text(), "");  // a line, without the "-" beside it
   EXPECT_EQ(w.Help1->Items(2)->Caption(), "&About");
 }
 
@@ -265,13 +266,13 @@ TEST_F(MainWindowTest, FileMenuItemsHaveAccessKeysOfTheirOwn) {
     EXPECT_TRUE(added) << caption << " shares its key with " << at->second;
   }
 
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  QMenu* file = w.File1->Action()->menu();
+  QtWidgetOf(&w)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidgetOf(&w)));
+  QMenu* file = QtActionOf(w.File1)->menu();
   for (const auto& [key, chosen] : {std::pair{Qt::Key_W, w.WholeFolderNames1}, std::pair{Qt::Key_K, w.KeepComponentGUIDs1},
                                     std::pair{Qt::Key_G, w.WriteComponentGroups1}}) {
     TMenuItem* item = chosen;
-    QTest::keyClick(w.MenuBar(), Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(QtMenuBarOf(&w), Qt::Key_F, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
     QTest::keyClick(file, key);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item->Checked(); }, 5000)) << item->Caption();
@@ -285,8 +286,8 @@ TEST_F(MainWindowTest, TitlesAreExactlyTheDesignedTexts) {
   const std::string savedTitle = Application->Title();
   Application->SetTitle("Quarnel");
   TQuarnelForm& w = Start();
-  EXPECT_EQ(w.windowTitle().toStdString(), "Quarnel for WiX");
-  EXPECT_EQ(w.windowHandle()->title().toStdString(), "Quarnel for WiX");
+  EXPECT_EQ(QtWidgetOf(&w)->windowTitle().toStdString(), "Quarnel for WiX");
+  EXPECT_EQ(QtWidgetOf(&w)->windowHandle()->title().toStdString(), "Quarnel for WiX");
   QCoreApplication::setApplicationName(QStringLiteral("probe"));
   EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "probe") << "a display name is set";
   Application->SetTitle(savedTitle);
@@ -310,10 +311,10 @@ TEST_F(MainWindowTest, MenusAndDialogsUseTheWindowsFont) {
   TQuarnelForm& w = Start();
   const QFont font = QtFont(w.Font());
   const std::string face = font.toString().toStdString();
-  EXPECT_EQ(w.MenuBar()->font().toString().toStdString(), face);
+  EXPECT_EQ(QtMenuBarOf(&w)->font().toString().toStdString(), face);
   for (TMenuItem* item : {w.File1, w.Help1}) {
-    ASSERT_NE(item->Action()->menu(), nullptr);
-    EXPECT_EQ(item->Action()->menu()->font().toString().toStdString(), face) << item->Caption();
+    ASSERT_NE(QtActionOf(item)->menu(), nullptr);
+    EXPECT_EQ(QtActionOf(item)->menu()->font().toString().toStdString(), face) << item->Caption();
   }
 
   const TDialogInfo completion{"Information", CompletionMessage(24), TMsgDlgType::mtInformation, mbOK, w.Color()};
@@ -337,12 +338,12 @@ TEST_F(MainWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrder) 
                                               w.EditFreqPrepend, w.Edit1,           w.ButtonLoadBasePathsToFragment,
                                               w.DirPath,         w.ButtonTallow,    w.EditTallow,
                                               w.UICheckBox,      w.MemoTallow};
-  order.front()->Widget()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return order.front()->Widget()->hasFocus(); }, 5000));
+  QtFaceOf(order.front())->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QtFaceOf(order.front())->hasFocus(); }, 5000));
   for (std::size_t i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
-    EXPECT_EQ(focused, order[i]->Widget()) << "after " << order[i - 1]->Name() << " expected " << order[i]->Name()
+    EXPECT_EQ(focused, QtFaceOf(order[i])) << "after " << order[i - 1]->Name() << " expected " << order[i]->Name()
                                            << ", got " << (focused ? focused->metaObject()->className() : "nothing");
   }
 }
@@ -405,7 +406,7 @@ TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
   EXPECT_FALSE(w.WriteComponentGroups1->Checked());
   ChooseMenu({"&File", "&Keep Component GUIDs"});
   EXPECT_TRUE(w.KeepComponentGUIDs1->Checked());
-  EXPECT_TRUE(w.KeepComponentGUIDs1->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(w.KeepComponentGUIDs1)->isChecked());
   EXPECT_FALSE(w.WriteComponentGroups1->Checked());
   Restart();
   EXPECT_TRUE(window->KeepComponentGUIDs1->Checked());
@@ -423,7 +424,7 @@ TEST_F(MainWindowTest, MenuCheckItemsAreStoredAndRestoredLikeTheTick) {
   EXPECT_FALSE(window->KeepComponentGUIDs1->Checked());
   EXPECT_TRUE(window->WriteComponentGroups1->Checked());
   EXPECT_TRUE(window->FullSpeed1->Checked());
-  EXPECT_TRUE(window->FullSpeed1->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(window->FullSpeed1)->isChecked());
   registry.OpenKey(std::string(FormKey) + "\\Setting", false);
   EXPECT_EQ(registry.ReadString("KeepGuids"), "No");
   EXPECT_EQ(registry.ReadString("ComponentGroups"), "Yes");
@@ -516,17 +517,17 @@ TEST_F(MainWindowTest, TheWindowAtItsMinimumSizeKeepsTheMemoAndTheStatusBarInVie
   EXPECT_GE(w.Height(), 450);
   EXPECT_EQ(w.Height(), w.Constraints.MinHeight);
   EXPECT_EQ(w.PanelHolder->Height(), 433);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusBar1->Widget()->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QtFaceOf(w.StatusBar1)->isVisible(); }, 5000));
 
-  auto inWindow = [&](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+  auto inWindow = [&](QWidget* widget) { return QRect(widget->mapTo(QtWidgetOf(&w), QPoint(0, 0)), widget->size()); };
   const QRect client(0, w.Height() - w.ClientHeight(), w.ClientWidth(), w.ClientHeight());
-  EXPECT_TRUE(client.contains(inWindow(w.StatusBar1->Widget()))) << "status bar outside the window";
-  EXPECT_TRUE(client.contains(inWindow(w.Splitter1))) << "splitter outside the window";
-  EXPECT_EQ(inWindow(w.StatusBar1->Widget()).height(), 19);
-  auto* memo = static_cast<QPlainTextEdit*>(w.MemoTallow->Widget());
-  const QRect view(memo->viewport()->mapTo(&w, QPoint(0, 0)), memo->viewport()->size());
+  EXPECT_TRUE(client.contains(inWindow(QtFaceOf(w.StatusBar1)))) << "status bar outside the window";
+  EXPECT_TRUE(client.contains(inWindow(QtWidgetOf(w.Splitter1)))) << "splitter outside the window";
+  EXPECT_EQ(inWindow(QtFaceOf(w.StatusBar1)).height(), 19);
+  auto* memo = static_cast<QPlainTextEdit*>(QtFaceOf(w.MemoTallow));
+  const QRect view(memo->viewport()->mapTo(QtWidgetOf(&w), QPoint(0, 0)), memo->viewport()->size());
   EXPECT_TRUE(client.contains(view));
-  EXPECT_LE(view.bottom(), inWindow(w.StatusBar1->Widget()).top());
+  EXPECT_LE(view.bottom(), inWindow(QtFaceOf(w.StatusBar1)).top());
   EXPECT_GE(view.height(), 3 * memo->fontMetrics().lineSpacing()) << "fewer than three lines in view";
 
   // The memo shows the lines it is given there, three of them whole.
@@ -542,9 +543,9 @@ TEST_F(MainWindowTest, DraggingTheSplitterResizesTheHolderNeverBelowItsMinimum) 
   TQuarnelForm& w = Start();
   auto drag = [&](int dy) {
     const QPoint start(20, 4);
-    QTest::mousePress(w.Splitter1, Qt::LeftButton, {}, start);
-    QTest::mouseMove(w.Splitter1, start + QPoint(0, dy));
-    QTest::mouseRelease(w.Splitter1, Qt::LeftButton, {}, start);
+    QTest::mousePress(QtWidgetOf(w.Splitter1), Qt::LeftButton, {}, start);
+    QTest::mouseMove(QtWidgetOf(w.Splitter1), start + QPoint(0, dy));
+    QTest::mouseRelease(QtWidgetOf(w.Splitter1), Qt::LeftButton, {}, start);
   };
   drag(40);
   EXPECT_EQ(w.PanelHolder->Height(), 473);
@@ -676,13 +677,13 @@ TEST_F(ReadMeTest, WithoutAProgramToOpenItTheGuideIsShownInAWindowOfItsOwn) {
       nowhere.emplace("PATH", config.Path());
     TQuarnelForm& w = Start();
     ChooseMenu({"&Help", "Get started \"Read Me\""});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ReadMeForm && w.ReadMeForm->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ReadMeForm && QtWidgetOf(w.ReadMeForm)->isVisible(); }, 10000));
     EXPECT_TRUE(dialogs.empty());
     if (openerFails) {
       EXPECT_EQ(ReadFile(record), document);
     }
     EXPECT_EQ(w.ReadMeForm->Caption(), "Read Me");
-    EXPECT_EQ(w.ReadMeForm->windowTitle(), "Read Me");
+    EXPECT_EQ(QtWidgetOf(w.ReadMeForm)->windowTitle(), "Read Me");
     EXPECT_TRUE(w.ReadMeText->ReadOnly());
     const std::vector<std::string> text = w.ReadMeText->Lines().ToVector();
     ASSERT_GE(text.size(), 3u);
@@ -694,10 +695,10 @@ TEST_F(ReadMeTest, WithoutAProgramToOpenItTheGuideIsShownInAWindowOfItsOwn) {
     for (const std::string& line : text) EXPECT_FALSE(std::regex_search(line, markup)) << line;
     EXPECT_EQ(w.ReadMeClose->Caption(), "&Close");
     Click(w.ReadMeClose);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ReadMeForm->isVisible(); }, 5000));
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QtWidgetOf(w.ReadMeForm)->isVisible(); }, 5000));
+    EXPECT_TRUE(QtWidgetOf(&w)->isVisible());
     ChooseMenu({"&Help", "Get started \"Read Me\""});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.ReadMeForm->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QtWidgetOf(w.ReadMeForm)->isVisible(); }, 10000));
     window.reset();
   }
 }

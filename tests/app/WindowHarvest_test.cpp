@@ -22,6 +22,7 @@
 #include "tests/common/RunCaptured.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/WixSupport.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ TEST_F(HarvestRunTest, WholeFolderNamesHarvestFoldersWithDotsIntoTheirOwnFragmen
   Restart();
   TQuarnelForm& again = *window;
   EXPECT_TRUE(again.WholeFolderNames1->Checked());
-  EXPECT_TRUE(again.WholeFolderNames1->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(again.WholeFolderNames1)->isChecked());
   Type(again.EditRipBasePath, source);
   Click(again.ButtonLoadBasePathsToFragment);
   ASSERT_EQ(again.DirPath->Lines().Count(), 5);
@@ -371,12 +372,12 @@ TEST_F(HarvestRunTest, ClosingDuringARunEndsTheChildAndSavesNoFragment) {
   QObject::connect(&closer, &QTimer::timeout, [&] {
     if (fs::exists(pidFile)) {
       closer.stop();
-      w.close();
+      QtWidgetOf(&w)->close();
     }
   });
   closer.start(20);
   Harvest();
-  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(QtWidgetOf(&w)->isVisible());
   EXPECT_EQ(dialogs.size(), 1u);  // the confirmation only
   EXPECT_FALSE(fs::exists(project + "/closing_Bar.wxs"));
   EXPECT_FALSE(fs::exists(project + "/closing_Foo.wxs"));
@@ -404,7 +405,7 @@ TEST_F(HarvestRunTest, ClosingWithThousandsOfLinesQueuedEndsTheRunAtOnce) {
       closer.stop();
       linesAtClose = w.MemoTallow->Lines().Count();
       closedAt = std::chrono::steady_clock::now();
-      w.close();
+      QtWidgetOf(&w)->close();
     }
   });
   closer.start(5);
@@ -505,7 +506,7 @@ TEST_F(HarvestRunTest, FailedFolderIsReportedAndKeepsItsOlderFragment) {
               candle == "candle.exe fragment_Lib.wxs fragment_Docs.wxs ")
       << candle;
   // The summary opens at its top, where the failures and the references stand.
-  auto* shown = static_cast<QPlainTextEdit*>(w.MemoTallow->Widget());
+  auto* shown = static_cast<QPlainTextEdit*>(QtFaceOf(w.MemoTallow));
   ASSERT_GT(shown->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(shown->verticalScrollBar()->value(), 0);
 }

@@ -20,6 +20,7 @@
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempFolder.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace window_test {
 
@@ -43,13 +44,13 @@ class WindowTest : public testing::Test {
   TQuarnelForm& Start() {
     window = std::make_unique<TQuarnelForm>();
     window->ShowForm();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(window.get())));
     return *window;
   }
   // Closes the window through File > Exit and destroys it.
   void Exit() {
     ChooseMenu({"&File", "E&xit"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Showing(); }, 5000));
     window.reset();
   }
   void Restart() {
@@ -59,7 +60,7 @@ class WindowTest : public testing::Test {
 
   // Types the folders into the folder list, one a line, in place of what it held.
   void SetFolders(const std::vector<std::string>& folders) {
-    QWidget* memo = window->DirPath->Widget();
+    QWidget* memo = QtFaceOf(window->DirPath);
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_Delete);
@@ -71,11 +72,11 @@ class WindowTest : public testing::Test {
 
   // Clicks through the menu bar: the bar's entry, then the items of the submenus.
   void ChooseMenu(const std::vector<std::string>& captions) {
-    QWidget* container = window->MenuBar();
+    QWidget* container = QtMenuBarOf(window.get());
     for (const std::string& caption : captions) {
       QAction* action = FindAction(container, caption);
       ASSERT_NE(action, nullptr) << caption;
-      QRect place = container == window->MenuBar() ? window->MenuBar()->actionGeometry(action)
+      QRect place = container == QtMenuBarOf(window.get()) ? QtMenuBarOf(window.get())->actionGeometry(action)
                                                    : static_cast<QMenu*>(container)->actionGeometry(action);
       QTest::mouseClick(container, Qt::LeftButton, {}, place.center());
       if (!action->menu()) return;
@@ -87,7 +88,7 @@ class WindowTest : public testing::Test {
 
   // Replaces a field's text by typing, as a user selects all and types over it.
   static void Type(TEdit* edit, const std::string& text) {
-    QWidget* widget = edit->Widget();
+    QWidget* widget = QtFaceOf(edit);
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
     if (text.empty()) QTest::keyClick(widget, Qt::Key_Delete);
@@ -101,7 +102,7 @@ class WindowTest : public testing::Test {
     }
   }
   static void Click(TWidgetControl* control) {
-    QTest::mouseClick(control->Widget(), Qt::LeftButton, {}, control->Widget()->rect().center());
+    QTest::mouseClick(QtFaceOf(control), Qt::LeftButton, {}, QtFaceOf(control)->rect().center());
   }
 
   testing_support::TempFolder config;

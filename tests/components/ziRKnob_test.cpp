@@ -17,6 +17,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
 #include "toolkit/qt/QtGraphics.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class KnobTest : public ::testing::Test {
     form->SetColor(clWhite);
     knob = NewKnob();
     form->ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(form)));
   }
   void TearDown() override { delete form; }
 
@@ -78,11 +79,11 @@ class KnobTest : public ::testing::Test {
     return k;
   }
 
-  QImage Shot() const { return knob->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Shot() const { return QtWidgetOf(knob)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-  void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(knob, b, {}, p); }
-  void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(knob, b, {}, p); }
-  void Move(QPoint p) { QTest::mouseMove(knob, p); }
+  void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(QtWidgetOf(knob), b, {}, p); }
+  void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(QtWidgetOf(knob), b, {}, p); }
+  void Move(QPoint p) { QTest::mouseMove(QtWidgetOf(knob), p); }
 
   TForm* form = nullptr;
   TziRKnob* knob = nullptr;
@@ -373,7 +374,7 @@ TEST_F(KnobTest, ColourSchemeRecoloursAButtonFaceKnobOnly) {
   EXPECT_TRUE(knob->DoubleBuffered());
   EXPECT_EQ(silver->Color(), clSilver);
   EXPECT_TRUE(silver->DoubleBuffered());
-  EXPECT_EQ(At(knob->grab().toImage(), 0, 0), TColor(0xDACCC6));
+  EXPECT_EQ(At(QtWidgetOf(knob)->grab().toImage(), 0, 0), TColor(0xDACCC6));
 }
 
 TEST_F(KnobTest, StoredFormReadsBackItsValues) {

@@ -15,6 +15,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
 #include "toolkit/qt/QtGraphics.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ class PanelTest : public ::testing::Test {
   void ShowFormWithPanel(Qt::WindowFlags flags) {
     delete form;
     form = new TForm(nullptr);
-    form->setWindowFlags(flags);
+    QtWidgetOf(form)->setWindowFlags(flags);
     form->SetBounds(40, 30, 640, 420);
     panel = new TziRPanelGrad(form);
     panel->SetParent(form);
     panel->SetBounds(20, 30, 185, 41);
     form->ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(form)));
   }
 
   // The panel painted now, as composed in its off-screen bitmap.
@@ -471,9 +472,9 @@ TRect Shifted(TRect r, int dx, int dy) { return Rect(r.Left + dx, r.Top + dy, r.
 
 class DragTest : public PanelTest {
  protected:
-  void Press(Qt::MouseButton b, QPoint p) { QTest::mousePress(panel, b, {}, p); }
-  void Move(QPoint p) { QTest::mouseMove(panel, p); }
-  void Release(Qt::MouseButton b, QPoint p) { QTest::mouseRelease(panel, b, {}, p); }
+  void Press(Qt::MouseButton b, QPoint p) { QTest::mousePress(QtWidgetOf(panel), b, {}, p); }
+  void Move(QPoint p) { QTest::mouseMove(QtWidgetOf(panel), p); }
+  void Release(Qt::MouseButton b, QPoint p) { QTest::mouseRelease(QtWidgetOf(panel), b, {}, p); }
 };
 
 TEST_F(DragTest, SelfMovesByThePointersTravelAtTheRelease) {
@@ -492,7 +493,7 @@ TEST_F(DragTest, SelfMovesByThePointersTravelAtTheRelease) {
   ExpectOnlyOutline(*surface, Shifted(start, 30, 10));
   EXPECT_EQ(panel->BoundsRect(), start);  // nothing moves during the drag
   // The outline shows on the form, over its children.
-  const QImage shown = form->grab().toImage();
+  const QImage shown = QtWidgetOf(form)->grab().toImage();
   EXPECT_EQ(FromQColor(QColor(shown.pixel(start.Left + 30, start.Top + 10))),
             surface->Pixel(start.Left + 30, start.Top + 10));
   EXPECT_NE(surface->Pixel(start.Left + 30, start.Top + 10), surface->OriginalPixel(start.Left + 30, start.Top + 10));
@@ -501,8 +502,8 @@ TEST_F(DragTest, SelfMovesByThePointersTravelAtTheRelease) {
   EXPECT_EQ(panel->BoundsRect(), Shifted(start, 30, 10));
   EXPECT_EQ(panel->DragSurface(), nullptr);
   EXPECT_FALSE(panel->MouseCapture());
-  EXPECT_TRUE(panel->isVisible());
-  EXPECT_TRUE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() == 1);  // the overlay is gone
+  EXPECT_TRUE(QtWidgetOf(panel)->isVisible());
+  EXPECT_TRUE(QtWidgetOf(form)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() == 1);  // the overlay is gone
 }
 
 TEST_F(DragTest, NothingMovesForARightDragNoneOrAReleaseAtThePressPoint) {
@@ -516,7 +517,7 @@ TEST_F(DragTest, NothingMovesForARightDragNoneOrAReleaseAtThePressPoint) {
       return false;
     }
   } counter(&hides);
-  panel->installEventFilter(&counter);
+  QtWidgetOf(panel)->installEventFilter(&counter);
 
   panel->SetMoveWho(mwSelf);
   Press(Qt::RightButton, {10, 10});
@@ -540,7 +541,7 @@ TEST_F(DragTest, NothingMovesForARightDragNoneOrAReleaseAtThePressPoint) {
   Release(Qt::LeftButton, {40, 20});
   EXPECT_EQ(panel->BoundsRect(), start);
   EXPECT_EQ(hides, 0);
-  panel->removeEventFilter(&counter);
+  QtWidgetOf(panel)->removeEventFilter(&counter);
 }
 
 TEST_F(DragTest, ReleaseOfAnotherButtonEndsTheDragWithoutMoving) {
@@ -589,7 +590,7 @@ TEST_F(DragTest, ParentInsideAFormIsOutlinedOnTheFormAndMoves) {
   panel->SetParent(host);
   panel->SetBounds(10, 20, 120, 50);
   panel->SetMoveWho(mwParent);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QtWidgetOf(panel)->isVisible(); }));
   Press(Qt::LeftButton, {10, 10});
   ASSERT_NE(panel->DragSurface(), nullptr);
   EXPECT_EQ(panel->DragSurface()->Bounds(), form->ClientRect());
@@ -604,8 +605,8 @@ TEST_F(DragTest, ParentFormIsOutlinedOnTheScreenAndMoves) {
   // Without a frame, so that the form's bounds are the same before and after it is shown.
   ShowFormWithPanel(Qt::Window | Qt::FramelessWindowHint);
   panel->SetMoveWho(mwParent);
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QtWidgetOf(form)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidgetOf(form)));
   ASSERT_EQ(ActiveForm(), form);
   const TRect start = form->BoundsRect();
   Press(Qt::LeftButton, {10, 10});
@@ -618,7 +619,7 @@ TEST_F(DragTest, ParentFormIsOutlinedOnTheScreenAndMoves) {
   EXPECT_EQ(panel->DragSurface(), nullptr);
   EXPECT_EQ(form->Left(), start.Left + 30);
   EXPECT_EQ(form->Top(), start.Top + 10);
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(QtWidgetOf(form)->isVisible());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/StoredForms.h"
 #include "toolkit/qt/QtGraphics.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -45,20 +46,20 @@ class RangeBarTest : public ::testing::Test {
       ++changes;
     };
     form->ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(form)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->PaintCount() > 0; }));
   }
   void TearDown() override { delete form; }
 
-  QImage Shot() const { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Shot() const { return QtWidgetOf(bar)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   static TColor At(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
 
   // A point of the bar at coordinate c along it, across its middle.
   QPoint Along(int c) const {
     return bar->LayoutStyle() == etHorizontal ? QPoint(c, bar->Height() / 2) : QPoint(bar->Width() / 2, c);
   }
-  QWindow* Window() const { return form->windowHandle(); }
-  QPoint InWindow(int c) const { return bar->mapTo(form, Along(c)); }
+  QWindow* Window() const { return QtWidgetOf(form)->windowHandle(); }
+  QPoint InWindow(int c) const { return QtWidgetOf(bar)->mapTo(QtWidgetOf(form), Along(c)); }
   void Press(int c, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(Window(), b, {}, InWindow(c)); }
   void Release(int c, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(Window(), b, {}, InWindow(c)); }
   void Move(int c) { QTest::mouseMove(Window(), InWindow(c)); }
@@ -547,7 +548,7 @@ TEST_F(RangeBarTest, HintFollowsThePointerAndShowsAtTheTopLeftCorner) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
   ASSERT_NE(tip, nullptr);
-  const QPoint corner = bar->mapToGlobal(QPoint(12, 12));
+  const QPoint corner = QtWidgetOf(bar)->mapToGlobal(QPoint(12, 12));
   EXPECT_LT(std::abs(tip->x() - corner.x()), 30) << "near client point (12, 12), not at the pointer";
 
   // Moving within thumb A again changes nothing: the tip is neither cancelled nor shown anew.

@@ -8,10 +8,11 @@ check=$(realpath "$1")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 fail() { echo "check_includes_test: $*" >&2; exit 1; }
-mkdir -p "$tree"/{toolkit,platform/windows,support,harvest,batch,tools/tallow,app}
+mkdir -p "$tree"/{toolkit/qt,platform/windows,support,harvest,batch,tools/tallow,app,components,gallery}
 echo '#include "toolkit/Types.h"' > "$tree/toolkit/Controls.h"
 echo '#pragma once' > "$tree/toolkit/Types.h"
 echo '#include "toolkit/Controls.h"' > "$tree/toolkit/Controls.cpp"
+echo '#include <QWidget>' > "$tree/toolkit/qt/QtPeers.cpp"
 echo '#include <windows.h>' > "$tree/platform/windows/Files.cpp"
 echo '#include "platform/Paths.h"' > "$tree/support/CalcWorkUnit.cpp"
 printf '#include "harvest/Names.h"\n#include "support/CalcWorkUnit.h"\n' > "$tree/harvest/Run.h"
@@ -28,10 +29,13 @@ echo '#include "harvest/Run.h"' >> "$tree/harvest/Names.h"                 # a c
 echo '#include <QString>' >> "$tree/harvest/Run.h"                         # Qt below the window
 echo '#include <windows.h>' >> "$tree/batch/Run.cpp"                       # outside a backend
 echo '#include "app/main.h"' >> "$tree/tools/tallow/tallow.cpp"            # another program
+echo '#include <QWidget>' >> "$tree/toolkit/Controls.cpp"                  # Qt in a portable unit
+echo '#include <QLabel>' > "$tree/gallery/Page.cpp"                        # Qt in the window's code
 output=$(bash "$check" "$tree") && fail "passed a tree with includes against the layers: $output"
 for expected in "platform/windows/Files.cpp:2:#include \"harvest/Run.h\"" "harvest/Names.h:2:#include \"batch/Options.h\"" \
   "harvest/Run.h:3:#include <QString>" "batch/Run.cpp:3:#include <windows.h>" \
-  "tools/tallow/tallow.cpp:2:#include \"app/main.h\"" "the harvest core's includes form a cycle"; do
+  "tools/tallow/tallow.cpp:2:#include \"app/main.h\"" "the harvest core's includes form a cycle" \
+  "portable toolkit files include a window system's header: Controls.cpp" "gallery/Page.cpp:1:#include <QLabel>"; do
   grep -qF "$expected" <<<"$output" || fail "did not name $expected in: $output"
 done
 echo "check_includes_test: 2 passed, 0 failed"

@@ -10,6 +10,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ TEST(ControlHandlers, AnErrorInAMouseOrClickHandlerIsShownInTheErrorBox) {
   control->SetBounds(10, 10, 80, 40);
   control->SetParent(&form);
   form.ShowForm();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(&form)));
 
   ErrorBoxes boxes;
   control->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw std::runtime_error("down failed"); };
   control->OnClick = [](TObject*) { throw std::runtime_error("click failed"); };
-  QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(QtWidgetOf(control), Qt::LeftButton, {}, QPoint(5, 5));
 
   ASSERT_EQ(boxes.Shown.size(), 2u);
   EXPECT_EQ(boxes.Shown[0].Message, "down failed.");

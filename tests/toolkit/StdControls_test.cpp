@@ -27,6 +27,7 @@
 #include "toolkit/Menus.h"
 #include "toolkit/StdCtrls.h"
 #include "toolkit/qt/QtGraphics.h"
+#include "toolkit/qt/QtPeer.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class StdControlsTest : public testing::Test {
   }
   void Show() {
     form->ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidgetOf(form.get())));
   }
 
   std::unique_ptr<TForm> form;
@@ -70,28 +71,28 @@ TEST_F(StdControlsTest, EditChangesOnceForEveryRealChangeTypedOrSet) {
     seen.push_back(edit->Text());
   };
   Show();
-  edit->Widget()->setFocus();
-  QTest::keyClicks(edit->Widget(), "ab");
+  QtFaceOf(edit)->setFocus();
+  QTest::keyClicks(QtFaceOf(edit), "ab");
   edit->SetText("set");
   edit->SetText("set");  // the same text: no change
-  QTest::keyClick(edit->Widget(), Qt::Key_End);
-  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(QtFaceOf(edit), Qt::Key_End);
+  QTest::keyClick(QtFaceOf(edit), Qt::Key_Backspace);
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "set", "se"}));
-  EXPECT_EQ(static_cast<QLineEdit*>(edit->Widget())->text().toStdString(), "se");
+  EXPECT_EQ(static_cast<QLineEdit*>(QtFaceOf(edit))->text().toStdString(), "se");
   edit->SetText("a text longer than the field is wide, so that only a part of it shows");
-  EXPECT_EQ(static_cast<QLineEdit*>(edit->Widget())->cursorPosition(), 0);  // shown from its start
+  EXPECT_EQ(static_cast<QLineEdit*>(QtFaceOf(edit))->cursorPosition(), 0);  // shown from its start
 }
 
 TEST_F(StdControlsTest, EditShowsItsColourAsTheFieldBackground) {
   auto* edit = Add<TEdit>(form.get(), 8, 8, 200, 21);
   EXPECT_EQ(edit->Color(), clWindow);
   edit->SetColor(clYellow);
-  EXPECT_EQ(FromQColor(edit->Widget()->palette().color(QPalette::Base)), ColorToRGB(clYellow));
+  EXPECT_EQ(FromQColor(QtFaceOf(edit)->palette().color(QPalette::Base)), ColorToRGB(clYellow));
 }
 
 TEST_F(StdControlsTest, MemoLinesCountAsThePlatformsMemoCountsThem) {
   auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
-  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  auto* edit = static_cast<QPlainTextEdit*>(QtFaceOf(memo));
   struct Case {
     const char* text;
     std::vector<std::string> lines;
@@ -122,7 +123,7 @@ TEST_F(StdControlsTest, MemoLinesCountAsThePlatformsMemoCountsThem) {
 // the user types meanwhile lands after them.
 TEST_F(StdControlsTest, MemoShowsAddedLinesSoonAndTypingComesAfterThem) {
   auto* memo = Add<TMemo>(form.get(), 8, 8, 200, 100);
-  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  auto* edit = static_cast<QPlainTextEdit*>(QtFaceOf(memo));
   Show();
   memo->Lines().Add("one");
   memo->Lines().Add("two");
@@ -146,14 +147,14 @@ TEST_F(StdControlsTest, MemoWithBothScrollBarsDoesNotWrapAndTabLeavesIt) {
   next->SetTabOrder(1);
   memo->SetScrollBars(ssBoth);
   memo->SetWordWrap(false);
-  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  auto* edit = static_cast<QPlainTextEdit*>(QtFaceOf(memo));
   EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   Show();
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Tab);
-  EXPECT_TRUE(next->Widget()->hasFocus());
+  EXPECT_TRUE(QtFaceOf(next)->hasFocus());
   EXPECT_EQ(memo->Lines().Count(), 0);
 }
 
@@ -166,15 +167,15 @@ TEST_F(StdControlsTest, ButtonClickRunsOnClickAndItsErrorGoesToTheErrorBox) {
     throw std::runtime_error("the handler failed");
   };
   Show();
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
-  button->Widget()->setFocus();
-  QTest::keyClick(button->Widget(), Qt::Key_Space);
+  QTest::mouseClick(QtFaceOf(button), Qt::LeftButton);
+  QtFaceOf(button)->setFocus();
+  QTest::keyClick(QtFaceOf(button), Qt::Key_Space);
   EXPECT_EQ(clicks, 2);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].Kind, TMsgDlgType::mtError);
   EXPECT_EQ(dialogs[0].Message, "the handler failed.");
   button->SetEnabled(false);
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  QTest::mouseClick(QtFaceOf(button), Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
 }
 
@@ -184,14 +185,14 @@ TEST_F(StdControlsTest, CheckBoxTogglesByClickAndBySetting) {
   int clicks = 0;
   box->OnClick = [&](TObject*) { ++clicks; };
   Show();
-  QTest::mouseClick(box->Widget(), Qt::LeftButton, {}, QPoint(6, 8));
+  QTest::mouseClick(QtFaceOf(box), Qt::LeftButton, {}, QPoint(6, 8));
   EXPECT_TRUE(box->Checked());
   box->SetChecked(false);
   box->SetChecked(false);
   EXPECT_FALSE(box->Checked());
   EXPECT_EQ(clicks, 2);
   box->SetColor(clTeal);
-  EXPECT_EQ(FromQColor(box->Widget()->palette().color(QPalette::Window)), ColorToRGB(clTeal));
+  EXPECT_EQ(FromQColor(QtFaceOf(box)->palette().color(QPalette::Window)), ColorToRGB(clTeal));
 }
 
 TEST_F(StdControlsTest, LabelSizesItselfToItsCaptionAndTakesItsParentsColour) {
@@ -232,20 +233,20 @@ TEST_F(StdControlsTest, MenuBarItemsRunTheirHandlersAndTheClientAreaLiesBelowThe
   top->SetAlign(alTop);
   Show();
 
-  QMenuBar* bar = form->MenuBar();
+  QMenuBar* bar = QtMenuBarOf(form);
   ASSERT_NE(bar, nullptr);
   EXPECT_GT(bar->height(), 0);
   EXPECT_EQ(top->Top(), bar->height());
   EXPECT_EQ(form->ClientHeight(), form->Height() - bar->height());
-  EXPECT_TRUE(line->Action()->isSeparator());
+  EXPECT_TRUE(QtActionOf(line)->isSeparator());
 
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->Action()).center());
-  QMenu* popup = file->Action()->menu();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(QtActionOf(file)).center());
+  QMenu* popup = QtActionOf(file)->menu();
   ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
-  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(open->Action()).center());
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(QtActionOf(open)).center());
   EXPECT_EQ(opened, 1);
   open->SetEnabled(false);
-  EXPECT_FALSE(open->Action()->isEnabled());
+  EXPECT_FALSE(QtActionOf(open)->isEnabled());
 }
 
 // An AutoCheck item turns its mark over before its handler runs; a plain item with a mark
@@ -269,30 +270,30 @@ TEST_F(StdControlsTest, CheckedMenuItemsShowTheirMarkAndAutoCheckTurnsItOver) {
   form->SetMenu(menu);
   Show();
 
-  QMenuBar* bar = form->MenuBar();
+  QMenuBar* bar = QtMenuBarOf(form);
   const auto choose = [&](TMenuItem* item) {
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->Action()).center());
-    QMenu* popup = file->Action()->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(QtActionOf(file)).center());
+    QMenu* popup = QtActionOf(file)->menu();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item->Action()).center());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(QtActionOf(item)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 5000));
   };
   EXPECT_FALSE(toggled->Checked());
-  EXPECT_TRUE(toggled->Action()->isCheckable());
+  EXPECT_TRUE(QtActionOf(toggled)->isCheckable());
   ASSERT_NO_FATAL_FAILURE(choose(toggled));
   EXPECT_TRUE(toggled->Checked());
-  EXPECT_TRUE(toggled->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(toggled)->isChecked());
   ASSERT_NO_FATAL_FAILURE(choose(toggled));
-  EXPECT_FALSE(toggled->Action()->isChecked());
+  EXPECT_FALSE(QtActionOf(toggled)->isChecked());
   ASSERT_NO_FATAL_FAILURE(choose(fixed));
   EXPECT_TRUE(fixed->Checked());
-  EXPECT_TRUE(fixed->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(fixed)->isChecked());
   EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
   toggled->Click();
-  EXPECT_TRUE(toggled->Action()->isChecked());
+  EXPECT_TRUE(QtActionOf(toggled)->isChecked());
   fixed->SetChecked(false);
-  EXPECT_FALSE(fixed->Action()->isChecked());
-  EXPECT_FALSE(fixed->Action()->isCheckable());
+  EXPECT_FALSE(QtActionOf(fixed)->isChecked());
+  EXPECT_FALSE(QtActionOf(fixed)->isCheckable());
 }
 
 TEST_F(StdControlsTest, SplitterResizesTheControlBeforeItWithinTheLimits) {
@@ -310,9 +311,9 @@ TEST_F(StdControlsTest, SplitterResizesTheControlBeforeItWithinTheLimits) {
   Show();
   ASSERT_EQ(splitter->ResizedControl(), top);
   auto drag = [&](int dy) {
-    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(50, 3));
-    QTest::mouseMove(splitter, QPoint(50, 3 + dy));
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(50, 3));
+    QTest::mousePress(QtWidgetOf(splitter), Qt::LeftButton, {}, QPoint(50, 3));
+    QTest::mouseMove(QtWidgetOf(splitter), QPoint(50, 3 + dy));
+    QTest::mouseRelease(QtWidgetOf(splitter), Qt::LeftButton, {}, QPoint(50, 3));
   };
   drag(30);
   EXPECT_EQ(top->Height(), 130);
@@ -352,11 +353,11 @@ TEST_F(StdControlsTest, PageControlShowsItsSheetsBehindTabs) {
   auto* second = new TTabSheet(form.get());
   second->SetPageControl(pages);
   second->SetCaption("Second");
-  auto* tabs = static_cast<QTabWidget*>(pages->Widget());
+  auto* tabs = static_cast<QTabWidget*>(QtFaceOf(pages));
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(1).toStdString(), "Second");
   pages->SetActivePageIndex(1);
-  EXPECT_EQ(tabs->currentWidget(), second);
+  EXPECT_EQ(tabs->currentWidget(), QtWidgetOf(second));
   delete first;
   EXPECT_EQ(pages->PageCount(), 1);
   EXPECT_EQ(tabs->count(), 1);
@@ -373,10 +374,10 @@ TEST_F(StdControlsTest, TabChainFollowsTabOrderInsideEachContainer) {
   a->SetTabOrder(0);
   b->SetTabOrder(1);
   Show();
-  a->Widget()->setFocus();
+  QtFaceOf(a)->setFocus();
   for (TWidgetControl* expected : std::vector<TWidgetControl*>{b, c, a}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), expected->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), QtFaceOf(expected));
   }
 }
 
@@ -422,20 +423,20 @@ TEST_F(StdControlsTest, MenuItemShortCutChoosesTheItemOnlyWhileItIsEnabled) {
   form->SetMenu(menu);
   auto* edit = Add<TEdit>(form.get(), 8, 8, 100, 21);
   Show();
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QtWidgetOf(form)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidgetOf(form.get())));
   EXPECT_EQ(stop->ShortCut(), "Esc");
-  EXPECT_EQ(stop->Action()->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(QtActionOf(stop)->shortcut(), QKeySequence(Qt::Key_Escape));
 
-  edit->Widget()->setFocus();
-  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  QtFaceOf(edit)->setFocus();
+  QTest::keyClick(QtFaceOf(edit), Qt::Key_Escape);
   EXPECT_EQ(chosen, 1);
   stop->SetEnabled(false);
-  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  QTest::keyClick(QtFaceOf(edit), Qt::Key_Escape);
   EXPECT_EQ(chosen, 1);
   stop->SetEnabled(true);
   stop->SetShortCut("");
-  QTest::keyClick(edit->Widget(), Qt::Key_Escape);
+  QTest::keyClick(QtFaceOf(edit), Qt::Key_Escape);
   EXPECT_EQ(chosen, 1);
 }
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "toolkit/Controls.h"
 #include "toolkit/DialogsBackend.h"
 #include "toolkit/qt/QtGraphics.h"
 
@@ -51,7 +50,7 @@ int MessageLabelWidth(const std::string& message, const QFont& font, int screenW
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
   const TDialogOwner found = FindDialogOwner();
-  QWidget* owner = found.Window;
+  auto* owner = static_cast<QWidget*>(found.Native);
   auto box = std::make_unique<QMessageBox>(owner);
   // A title and a close button, as the platform's message box has: no minimise or maximise.
   box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -99,7 +98,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogInfo& info) {
 
 std::unique_ptr<QDialog> CreateInputDialog(const TInputInfo& info) {
   const TDialogOwner found = FindDialogOwner();
-  auto dialog = std::make_unique<QDialog>(static_cast<QWidget*>(found.Window));
+  auto dialog = std::make_unique<QDialog>(static_cast<QWidget*>(found.Native));
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog->setFont(QtFont(found.Font));
   dialog->setWindowTitle(QString::fromStdString(info.Title));
