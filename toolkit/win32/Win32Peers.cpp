@@ -759,7 +759,9 @@ class ComboBoxPeer final : public PeerBase, public TComboBoxPeer {
       const std::wstring w = Wide(item);
       ::SendMessageW(inner_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
     }
-    index_ = -1;
+    // New items show the first of them, as the Qt backend's combo box does.
+    index_ = items.empty() ? -1 : 0;
+    ::SendMessageW(inner_, CB_SETCURSEL, static_cast<WPARAM>(index_), 0);
   }
   int ItemIndex() const override { return static_cast<int>(::SendMessageW(inner_, CB_GETCURSEL, 0, 0)); }
   void SetItemIndex(int index) override {
