@@ -108,6 +108,35 @@ std::string ElementName(std::string_view tag) {
   return Unescaped(PreferredTagAttribute(tag, "LongName", "Name", which));
 }
 
+// A File's name: its LongName or Name, else the last part of its Source.
+std::string FileName(std::string_view tag) {
+  std::string name = ElementName(tag);
+  if (name.empty()) {
+    bool found = false;
+    const std::string source = AttributeText(tag, "Source", found);
+    name = source.substr(source.find_last_of("\\/") + 1);
+  }
+  return name;
+}
+
+// A component's file, folded, among those that make its key; the first marked
+// KeyPath="yes" is its key path.
+void AddComponentFile(std::vector<std::string>& folded, std::string& keyPath, std::string_view name,
+                      std::string_view tag) {
+  folded.emplace_back();
+  AppendFoldedName(folded.back(), name);
+  bool found = false;
+  if (keyPath.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath = folded.back();
+}
+
+// The key of a component of the folded files in the directory (its key): its key path, else
+// its first file.
+std::string KeyOfComponent(std::string_view directory, const std::vector<std::string>& folded,
+                           std::string_view keyPath) {
+  return ComponentKey(directory, folded,
+                      keyPath.empty() && !folded.empty() ? std::string_view(folded.front()) : keyPath);
+}
+
 // Reads an earlier fragment: the keys and GUIDs of its components, its install paths.
 class EarlierReader {
  public:
@@ -117,7 +146,7 @@ class EarlierReader {
   void StartTagOpened(TElement, std::size_t) {}
   void TagPart(TElement, std::size_t, std::size_t) {}
   void EndTag(TElement element, std::size_t, std::size_t) {
-    if (element == TElement::kDirectory || element == TElement::kDirectoryRef) tree_.Close();
+    tree_.Unfollow(element);
     if (element == TElement::kComponent) EndComponent();
     if (element == TElement::kFragment) fragmentEnded_ = true;
   }
@@ -129,14 +158,9 @@ class EarlierReader {
         result_.IsFragment = true;
         break;
       case TElement::kDirectoryRef:
-        if (!selfClosing) tree_.OpenRef();
+      case TElement::kDirectory:
+        tree_.Follow(element, tag, selfClosing, paths_ ? &result_.Paths : nullptr);
         break;
-      case TElement::kDirectory: {
-        const std::string name = ElementName(tag);
-        if (paths_) result_.Paths.push_back(tree_.PathOf(name, true));
-        if (!selfClosing) tree_.OpenDirectory(name);
-        break;
-      }
       case TElement::kComponent: {
         EndComponent();  // one never closed
         inComponent_ = true;
@@ -153,18 +177,10 @@ class EarlierReader {
         break;
       }
       case TElement::kFile: {
-        std::string name = ElementName(tag);
-        if (name.empty()) {
-          bool found = false;
-          const std::string source = AttributeText(tag, "Source", found);
-          name = source.substr(source.find_last_of("\\/") + 1);
-        }
+        std::string name = FileName(tag);
         if (paths_) result_.Paths.push_back(tree_.PathOf(name, false));
         if (inComponent_ && components_) {
-          component_.Folded.emplace_back();
-          AppendFoldedName(component_.Folded.back(), name);
-          bool found = false;
-          if (keyPath_.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath_ = component_.Folded.back();
+          AddComponentFile(component_.Folded, keyPath_, name, tag);
           component_.Names.push_back(std::move(name));
         }
         break;
@@ -179,9 +195,7 @@ class EarlierReader {
     if (!inComponent_) return;
     inComponent_ = false;
     if (!components_) return;
-    const std::string key =
-        ComponentKey(component_.Directory, component_.Folded,
-                     keyPath_.empty() && !component_.Folded.empty() ? component_.Folded.front() : keyPath_);
+    const std::string key = KeyOfComponent(component_.Directory, component_.Folded, keyPath_);
     if (!result_.Guids.emplace(key, guid_).second) return;  // a component twice: the first one counts
     result_.ByKey.emplace(key, result_.Components.size());
     if (!names_) component_.Names.clear();
@@ -296,6 +310,21 @@ void TFragmentStream::TTree::Close() {
   key_.resize(frames_.back().keyLength);
   shown_.resize(frames_.back().shownLength);
   frames_.pop_back();
+}
+
+void TFragmentStream::TTree::Follow(TElement element, std::string_view tag, bool selfClosing,
+                                    std::vector<TInstallPath>* paths) {
+  if (element == TElement::kDirectoryRef) {
+    if (!selfClosing) OpenRef();
+  } else if (element == TElement::kDirectory) {
+    const std::string name = ElementName(tag);
+    if (paths) paths->push_back(PathOf(name, true));
+    if (!selfClosing) OpenDirectory(name);
+  }
+}
+
+void TFragmentStream::TTree::Unfollow(TElement element) {
+  if (element == TElement::kDirectory || element == TElement::kDirectoryRef) Close();
 }
 
 void TFragmentStream::TTree::DirectoryKey(std::string& key) const { key.assign(key_, frames_.back().base); }
@@ -615,29 +644,14 @@ void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to
   guidAt_ = line_.size();
 }
 
-std::string TFragmentStream::FileName(std::string_view tag) const {
-  std::string name = ElementName(tag);
-  if (name.empty()) {
-    bool found = false;
-    const std::string source = AttributeText(tag, "Source", found);
-    name = source.substr(source.find_last_of("\\/") + 1);
-  }
-  return name;
-}
-
 void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
   if (choices_.StableIds && element != TElement::kDirectoryRef && element != TElement::kFragment)
     return StableTagClosed(element, tag, selfClosing, end);
   switch (element) {
     case TElement::kDirectoryRef:
-      if (!selfClosing) tree_.OpenRef();
+    case TElement::kDirectory:
+      tree_.Follow(element, tag, selfClosing, choices_.CollectPaths ? &paths_ : nullptr);
       break;
-    case TElement::kDirectory: {
-      const std::string name = ElementName(tag);
-      if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, true));
-      if (!selfClosing) tree_.OpenDirectory(name);
-      break;
-    }
     case TElement::kComponent:
       if (selfClosing) EndComponent(end);
       break;
@@ -659,17 +673,11 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
           copied_ = end;
           lineCut_ = true;
           cuttingFile_ = !selfClosing;
+          hold_.clear();
         } else {
-          // The held text goes out as it stood, its line breaks included.
-          std::size_t from = 0;
-          for (std::size_t nl; (nl = hold_.find('\n', from)) != std::string::npos; from = nl + 1) {
-            line_.append(hold_, from, nl - from);
-            EndOutputLine();
-          }
-          line_.append(hold_, from);
+          ReleaseHold();  // the held text goes out as it stood
           CopyTo(end);
         }
-        hold_.clear();
       }
       if (excluded) {
         ++excludedFiles_;
@@ -678,10 +686,7 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       ++keptFiles_;
       if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, false));
       if (inComponent_ && choices_.KeepGuids) {
-        componentFolded_.emplace_back();
-        AppendFoldedName(componentFolded_.back(), name);
-        bool found = false;
-        if (keyPath_.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath_ = componentFolded_.back();
+        AddComponentFile(componentFolded_, keyPath_, name, tag);
         if (holdWhole_) componentNames_.push_back(name);
       }
       if (buffering_ && !holdWhole_) LetComponentGo();  // a file stays, and so does its component
@@ -699,7 +704,7 @@ void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t en
   switch (element) {
     case TElement::kDirectory:
     case TElement::kDirectoryRef:
-      tree_.Close();
+      tree_.Unfollow(element);
       break;
     case TElement::kFile:
       if (cuttingFile_) {
@@ -740,21 +745,11 @@ void TFragmentStream::EndComponent(std::size_t end) {
   if (choices_.KeepGuids && placeholder_) {
     bool kept = false;
     if (holdWhole_) {
-      const std::string key =
-          ComponentKey(componentDirectory_, componentFolded_,
-                       keyPath_.empty() && !componentFolded_.empty() ? componentFolded_.front() : keyPath_);
-      const auto it = earlier_->ByKey.find(key);
-      if (it != earlier_->ByKey.end()) {
-        const std::string& guid = earlier_->Guids.at(key);
-        // A GUID that a component before kept goes to none after it.
-        const bool claimed = claimed_.count(guid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(guid));
-        if (!guid.empty() && !claimed && matched_.insert(it->second).second) {
-          std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
-          line.replace(guidAt_, PlaceholderValueLength, guid);
-          claimed_.insert(guid);
-          keptTexts_.push_back(guid);
-          kept = true;
-        }
+      const std::string guid = ClaimEarlierGuid(KeyOfComponent(componentDirectory_, componentFolded_, keyPath_));
+      if (!guid.empty()) {
+        std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
+        line.replace(guidAt_, PlaceholderValueLength, guid);
+        kept = true;
       }
     }
     if (kept)
@@ -766,6 +761,19 @@ void TFragmentStream::EndComponent(std::size_t end) {
     componentFolded_.clear();
   }
   if (buffering_) LetComponentGo();
+}
+
+std::string TFragmentStream::ClaimEarlierGuid(const std::string& key) {
+  if (!earlier_) return {};
+  const auto it = earlier_->ByKey.find(key);
+  if (it == earlier_->ByKey.end()) return {};
+  const std::string& guid = earlier_->Guids.at(key);
+  // A GUID that a component before kept goes to none after it.
+  const bool claimed = claimed_.count(guid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(guid));
+  if (guid.empty() || claimed || !matched_.insert(it->second).second) return {};
+  claimed_.insert(guid);
+  keptTexts_.push_back(guid);
+  return guid;
 }
 
 // Per directory: as many unkept components as the earlier fragment left unmatched there
@@ -908,21 +916,7 @@ std::string TFragmentStream::StableGuid(const TInstallPath& path, std::string_vi
   if (choices_.KeepGuids) {
     std::string directory;
     tree_.DirectoryKey(directory);
-    if (earlier_) {
-      const std::string key = ComponentKey(directory, {std::string(name)}, name);
-      const auto it = earlier_->ByKey.find(key);
-      if (it != earlier_->ByKey.end()) {
-        const std::string& earlierGuid = earlier_->Guids.at(key);
-        // A GUID that a component before kept goes to none after it.
-        const bool claimed =
-            claimed_.count(earlierGuid) || (choices_.ClaimedGuids && choices_.ClaimedGuids->count(earlierGuid));
-        if (!earlierGuid.empty() && !claimed && matched_.insert(it->second).second) {
-          guid = earlierGuid;
-          claimed_.insert(guid);
-          keptTexts_.push_back(guid);
-        }
-      }
-    }
+    guid = ClaimEarlierGuid(ComponentKey(directory, {std::string(name)}, name));
     if (!guid.empty())
       ++kept_;
     else

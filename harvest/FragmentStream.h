@@ -231,6 +231,10 @@ class TFragmentStream {
     void OpenRef();
     void OpenDirectory(std::string_view name);
     void Close();
+    // Follows a DirectoryRef or Directory start tag into the tree (the Directory's install
+    // path into paths, when given), and their end tags out of it; other elements leave it.
+    void Follow(TElement element, std::string_view tag, bool selfClosing, std::vector<TInstallPath>* paths);
+    void Unfollow(TElement element);
     // The key of the innermost directory: its folded install path below the DirectoryRef.
     void DirectoryKey(std::string& key) const;
     // Its install path as the fragment names it, without a first or last "\".
@@ -273,8 +277,11 @@ class TFragmentStream {
   // name): its earlier one (KeepGuids), else the derived one, else the placeholder's value
   // for the rewriting to fill in; the counts follow.
   std::string StableGuid(const TInstallPath& path, std::string_view name);
+  // The earlier GUID of the component of this key (KeepGuids), when it goes to this one: the
+  // first component to claim it, in this fragment and in the folders before (ClaimedGuids),
+  // and then claimed; "" otherwise.
+  std::string ClaimEarlierGuid(const std::string& key);
   void WriteComponentGroup();
-  std::string FileName(std::string_view tag) const;
 
   TStreamChoices choices_;
   const TEarlierFragment* earlier_;

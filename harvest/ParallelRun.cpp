@@ -203,8 +203,7 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
 
 void TParallelRun::Complete(Job& job) {
   job.Rethrow();
-  if (!run_.Complete(job.Folder()) && options_.StopAtFailure)
-    throw EFolderFailed(run_.Failures().back());
+  if (!run_.Complete(job.Folder()) && options_.StopAtFailure) throw EFolderFailed(run_.Failures().back());
 }
 
 void TParallelRun::Report(const Job* latest) {

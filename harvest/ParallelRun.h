@@ -124,4 +124,3 @@ class TParallelRun {
   TParallelProgress progress_;
   std::size_t doneLines_ = 0;  // the lines of the folders completed
 };
-

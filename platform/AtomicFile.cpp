@@ -294,8 +294,7 @@ void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
     file.Finish();
     const std::string& temporary = file.TemporaryPath();
     const std::string& target = file.Target();
-    if (!temporary.starts_with(base) || !target.starts_with(base) ||
-        FolderPart(temporary) != FolderPart(target))
+    if (!temporary.starts_with(base) || !target.starts_with(base) || FolderPart(temporary) != FolderPart(target))
       throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                               "cannot commit \"" + target + "\" from its folder \"" + folder + "\"");
     record += Escaped(temporary.substr(base.size())) + '\t' + Escaped(target.substr(base.size())) + '\n';

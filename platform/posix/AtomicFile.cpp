@@ -155,7 +155,6 @@ std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& /*folder
   return RemoveLeftoversAt(static_cast<int>(token));
 }
 
-
 bool IsPlainFile(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -30,7 +30,6 @@ namespace platform {
 
 namespace {
 
-
 class FileDescriptor {
  public:
   FileDescriptor() = default;

@@ -111,7 +111,8 @@ std::optional<FolderIdentity> IdentityOf(HANDLE handle) {
 
 // By an open for its attributes alone, which no sharing refuses.
 std::optional<FolderIdentity> IdentityOfFolder(const std::string& folder) {
-  windows::Handle probe(OpenFolder(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  windows::Handle probe(
+      OpenFolder(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
   if (!probe) return std::nullopt;
   return IdentityOf(probe.Get());
 }
@@ -128,7 +129,8 @@ std::intptr_t OpenFolderAlone(const std::string& folder) {
 std::intptr_t OpenFolderForWriters(const std::string& folder) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 500; ++attempt) {  // a removal of leftovers takes moments
-    handle = OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    handle =
+        OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION) break;
     ::Sleep(10);
   }
@@ -140,7 +142,6 @@ void CloseFolder(std::intptr_t token) { ::CloseHandle(FileOf(token)); }
 std::size_t RemoveLeftoversHeld(std::intptr_t /*token*/, const std::string& folder) {
   return RemoveLeftoversIn(folder);
 }
-
 
 bool IsPlainFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(windows::Wide(path).c_str());

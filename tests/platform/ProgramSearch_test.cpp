@@ -70,9 +70,12 @@ TEST(ProgramSearch, FileNamesAndFoldersFollowTheStyle) {
     PathStyle style;
     std::string folder, expected;
   } joins[] = {
-      {PathStyle::kPosix, "/usr/bin", "/usr/bin/sh"},  {PathStyle::kPosix, "/usr/bin/", "/usr/bin//sh"},
-      {PathStyle::kPosix, "", "/sh"},                  {PathStyle::kWindows, "C:\\Tools", "C:\\Tools\\sh"},
-      {PathStyle::kWindows, "C:\\Tools\\", "C:\\Tools\\sh"}, {PathStyle::kWindows, "C:/Tools/", "C:/Tools/sh"},
+      {PathStyle::kPosix, "/usr/bin", "/usr/bin/sh"},
+      {PathStyle::kPosix, "/usr/bin/", "/usr/bin//sh"},
+      {PathStyle::kPosix, "", "/sh"},
+      {PathStyle::kWindows, "C:\\Tools", "C:\\Tools\\sh"},
+      {PathStyle::kWindows, "C:\\Tools\\", "C:\\Tools\\sh"},
+      {PathStyle::kWindows, "C:/Tools/", "C:/Tools/sh"},
       {PathStyle::kWindows, "C:", "C:sh"},
   };
   for (const auto& c : joins) EXPECT_EQ(platform::ProgramInFolder(c.folder, "sh", c.style), c.expected) << c.folder;
