@@ -42,8 +42,8 @@ void BM_KnobPaint(benchmark::State& state) {
 BENCHMARK(BM_KnobPaint)->ArgsProduct({{kgNone, kgSmall, kgMedium, kgLarge}, {msLine, msCircle, msGraphic}});
 
 void Send(TziRKnob* knob, QEvent::Type type, QPointF p, Qt::MouseButtons held) {
-  QMouseEvent e(type, p, QtWidgetOf(knob)->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                Qt::NoModifier);
+  QMouseEvent e(type, p, QtWidgetOf(knob)->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                held, Qt::NoModifier);
   QCoreApplication::sendEvent(QtWidgetOf(knob), &e);
 }
 

@@ -21,7 +21,8 @@ const std::vector<NamedColour> kBackgrounds = {
     {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clWhite", clWhite}, {"clNavy", clNavy}};
 const std::vector<NamedColour> kFaces = {
     {"clSilver", clSilver}, {"clBtnFace", clBtnFace}, {"clYellow", clYellow}, {"clAqua", clAqua}};
-const std::vector<NamedColour> kTicks = {{"clBlack", clBlack}, {"clRed", clRed}, {"clBlue", clBlue}, {"clWhite", clWhite}};
+const std::vector<NamedColour> kTicks = {
+    {"clBlack", clBlack}, {"clRed", clRed}, {"clBlue", clBlue}, {"clWhite", clWhite}};
 
 const char* const kGraphicNames[] = {"kgNone", "kgSmall", "kgMedium", "kgLarge"};
 const char* const kMarkNames[] = {"msLine", "msCircle", "msGraphic"};

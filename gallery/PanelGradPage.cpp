@@ -38,7 +38,8 @@ const Choices kBorderLines = {{"blAll", blAll},
                               {"blVertical", blVertical}};
 const Choices kBevels = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
 const Choices kBorderStyles = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-const Choices kAlignments = {{"taCenter", taCenter}, {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
+const Choices kAlignments = {
+    {"taCenter", taCenter}, {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
 const Choices kMoveWho = {{"mwSelf", mwSelf}, {"mwNone", mwNone}};
 
 const char* const kStyleNames[] = {"gsHorizontal", "gsVertical", "gsVerticalCenter", "gsHorizontalCenter", "gsElliptic",

@@ -163,7 +163,8 @@ std::unique_ptr<tk::TControlPeer> TMemo::CreatePeer() {
 void TMemo::SetScrollBars(TScrollStyle v) {
   scrollBars_ = v;
   scrollBarsSet_ = true;
-  if (HasPeer()) PeerAs<tk::TMemoPeer>().SetScrollBars(v == ssHorizontal || v == ssBoth, v == ssVertical || v == ssBoth);
+  if (HasPeer())
+    PeerAs<tk::TMemoPeer>().SetScrollBars(v == ssHorizontal || v == ssBoth, v == ssVertical || v == ssBoth);
 }
 
 void TMemo::SetWordWrap(bool v) {

@@ -115,7 +115,7 @@ class TMemoLines {
   void StopFlushTimer() const;
   tk::TMemoPeer& Peer() const;
   TMemo* memo_;
-  mutable int flushTimer_ = 0;  // the backend's timer while one runs
+  mutable int flushTimer_ = 0;   // the backend's timer while one runs
   mutable std::string pending_;  // lines added and not yet in the memo, each with its line break
   mutable std::chrono::steady_clock::time_point flushedAt_{};  // when lines last went in
 };

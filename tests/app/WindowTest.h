@@ -77,7 +77,7 @@ class WindowTest : public testing::Test {
       QAction* action = FindAction(container, caption);
       ASSERT_NE(action, nullptr) << caption;
       QRect place = container == QtMenuBarOf(window.get()) ? QtMenuBarOf(window.get())->actionGeometry(action)
-                                                   : static_cast<QMenu*>(container)->actionGeometry(action);
+                                                           : static_cast<QMenu*>(container)->actionGeometry(action);
       QTest::mouseClick(container, Qt::LeftButton, {}, place.center());
       if (!action->menu()) return;
       QMenu* menu = action->menu();

@@ -860,7 +860,9 @@ namespace tk::backend {
 std::unique_ptr<TControlPeer> CreateContainerPeer(TPeerEvents& events, TContainerStyle style) {
   return std::make_unique<TQtContainerPeer>(events, style);
 }
-std::unique_ptr<TControlPeer> CreatePaintedPeer(TPeerEvents& events) { return std::make_unique<TQtPaintedPeer>(events); }
+std::unique_ptr<TControlPeer> CreatePaintedPeer(TPeerEvents& events) {
+  return std::make_unique<TQtPaintedPeer>(events);
+}
 std::unique_ptr<TLabelPeer> CreateLabelPeer(TPeerEvents& events) { return std::make_unique<TQtLabelPeer>(events); }
 std::unique_ptr<TEditPeer> CreateEditPeer(TPeerEvents& events) { return std::make_unique<TQtEditPeer>(events); }
 std::unique_ptr<TMemoPeer> CreateMemoPeer(TPeerEvents& events) { return std::make_unique<TQtMemoPeer>(events); }
@@ -874,8 +876,12 @@ std::unique_ptr<TStatusBarPeer> CreateStatusBarPeer(TPeerEvents& events) {
 std::unique_ptr<TComboBoxPeer> CreateComboBoxPeer(TPeerEvents& events) {
   return std::make_unique<TQtComboBoxPeer>(events);
 }
-std::unique_ptr<TRangePeer> CreateSpinEditPeer(TPeerEvents& events) { return std::make_unique<TQtSpinEditPeer>(events); }
-std::unique_ptr<TRangePeer> CreateTrackBarPeer(TPeerEvents& events) { return std::make_unique<TQtTrackBarPeer>(events); }
+std::unique_ptr<TRangePeer> CreateSpinEditPeer(TPeerEvents& events) {
+  return std::make_unique<TQtSpinEditPeer>(events);
+}
+std::unique_ptr<TRangePeer> CreateTrackBarPeer(TPeerEvents& events) {
+  return std::make_unique<TQtTrackBarPeer>(events);
+}
 std::unique_ptr<TPageControlPeer> CreatePageControlPeer(TPeerEvents& events) {
   return std::make_unique<TQtPageControlPeer>(events);
 }
