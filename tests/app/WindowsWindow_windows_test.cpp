@@ -108,14 +108,19 @@ TEST_F(WindowsWindowTest, StartsAsDesignedWithItsMenuBarAndStatusBar) {
   ASSERT_EQ(::GetMenuItemCount(bar), 2);
   EXPECT_EQ(MenuText(bar, 0), "&File");
   EXPECT_EQ(MenuText(bar, 1), "&Help");
+  // The File menu shows the menu's items, separators as lines, in their order.
   HMENU file = ::GetSubMenu(bar, 0);
-  std::vector<std::string> items;
+  std::vector<std::string> items, designed;
   for (int i = 0; i < ::GetMenuItemCount(file); ++i) items.push_back(MenuText(file, i));
-  EXPECT_EQ(items, (std::vector<std::string>{"Use &Whole Folder Names", "&Keep Component GUIDs",
-                                             "Write Component &Groups", "Harvest at &Full Speed",
-                                             "Source &Variable...", "&Directory Id...", "", "S&top Harvest", "E&xit"}));
+  for (int i = 0; i < w.File1->Count(); ++i)
+    designed.push_back(w.File1->Items(i)->IsLine() ? "" : w.File1->Items(i)->Caption());
+  EXPECT_EQ(items, designed);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items.front(), "Use &Whole Folder Names");
+  EXPECT_EQ(items[items.size() - 2], "S&top Harvest");
+  EXPECT_EQ(items.back(), "E&xit");
   wchar_t stop[64] = {};
-  ::GetMenuStringW(file, 7, stop, 64, MF_BYPOSITION);
+  ::GetMenuStringW(file, static_cast<UINT>(items.size() - 2), stop, 64, MF_BYPOSITION);
   EXPECT_STREQ(stop, L"S&top Harvest\tEsc");
   EXPECT_TRUE(MenuState({"&File", "S&top Harvest"}) & MF_GRAYED);
   EXPECT_TRUE(MenuState({"&File", ""}) & MF_SEPARATOR);

@@ -153,8 +153,9 @@ install "$msi"
 printed=$(wine "$programs/Quarnel/quarnel.exe" --version </dev/null | tr -d '\r')
 [ "$printed" = "quarnel $version" ] || fail "the installed quarnel.exe --version printed \"$printed\""
 [ -f "$programs/Quarnel/tallow.exe" ] && [ -f "$programs/Quarnel/QuarnelGui.rtf" ] || fail "the Read Me or tallow.exe is missing"
-shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Quarnel/*.lnk' | head -1)
-[ -n "$shortcut" ] || fail "no Start-menu shortcut"
+[ -f "$programs/Quarnel/QuarnelGui.exe" ] || fail "the window QuarnelGui.exe is missing"
+shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Quarnel/Quarnel.lnk' | head -1)
+[ -n "$shortcut" ] || fail "no Start-menu shortcut to the window"
 [ "$(registered Quarnel)" = 1 ] || fail "Quarnel is not registered once"
 uninstall "$msi"
 gone Quarnel
