@@ -143,6 +143,23 @@ TEST_F(WindowsWindowTest, StartsAsDesignedWithItsMenuBarAndStatusBar) {
   EXPECT_EQ(tk::win32::WindowText(ControlOf(w.EditFreqPrepend)), "fragment_");
 }
 
+// Tab through the dialog keys of the message loop: the progress memo, then the holder's
+// panels with their controls in their tab order, and round again.
+TEST_F(WindowsWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrder) {
+  TQuarnelForm& w = Start();
+  const std::vector<TControl*> order = {w.MemoTallow,      w.EditWXSPathFile, w.EditRipBasePath,
+                                        w.EditFreqPrepend, w.Edit1,           w.ButtonLoadBasePathsToFragment,
+                                        w.DirPath,         w.ButtonTallow,    w.EditTallow,
+                                        w.UICheckBox,      w.MemoTallow};
+  ::SetFocus(ControlOf(order.front()));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    PressKey(VK_TAB);
+    EXPECT_EQ(::GetFocus(), ControlOf(order[i]))
+        << "after " << order[i - 1]->Name() << " expected " << order[i]->Name();
+  }
+  EXPECT_EQ(w.MemoTallow->Lines().Count(), 0);  // no tab went into the memo
+}
+
 struct ValidationCase {
   const char* Field;
   std::string Text;  // "$" stands for the project folder
@@ -156,12 +173,18 @@ TEST_F(WindowsWindowTest, FieldColoursFollowTheTypingOnScreen) {
   EXPECT_EQ(ShownColour(w.EditWXSPathFile), ColorToRGB(InvalidOrange));
   EXPECT_EQ(ShownColour(w.EditRipBasePath), ColorToRGB(InvalidYellow));
   const ValidationCase cases[] = {
-      {"project", "$\\Product.wxs", ValidColour},  {"project", "$\\Folder.wxs", InvalidOrange},
-      {"project", "$\\Missing.wxs", InvalidOrange}, {"project", "", InvalidOrange},
-      {"source", "$\\Src", ValidColour},            {"source", "$\\Src\\R&D", ValidColour},
-      {"source", "$\\Product.wxs", InvalidYellow},  {"source", "$\\Src\\Données", ValidColour},
-      {"prefix", "fragment_", ValidColour},         {"prefix", "frag ment", InvalidOrange},
-      {"prefix", "fr\xC3\xA9g", InvalidOrange},     {"prefix", "AZaz09_", ValidColour},
+      {"project", "$\\Product.wxs", ValidColour},
+      {"project", "$\\Folder.wxs", InvalidOrange},
+      {"project", "$\\Missing.wxs", InvalidOrange},
+      {"project", "", InvalidOrange},
+      {"source", "$\\Src", ValidColour},
+      {"source", "$\\Src\\R&D", ValidColour},
+      {"source", "$\\Product.wxs", InvalidYellow},
+      {"source", "$\\Src\\Données", ValidColour},
+      {"prefix", "fragment_", ValidColour},
+      {"prefix", "frag ment", InvalidOrange},
+      {"prefix", "fr\xC3\xA9g", InvalidOrange},
+      {"prefix", "AZaz09_", ValidColour},
   };
   for (const ValidationCase& c : cases) {
     std::string text = c.Text;
@@ -284,7 +307,8 @@ TEST_F(WindowsWindowTest, EscapeStopsTheRunAndDoesNothingWithoutOne) {
   EXPECT_TRUE(fs::exists(platform::NativePath(Fragment(FolderName(listed[0])))));
   EXPECT_FALSE(fs::exists(platform::NativePath(Fragment(FolderName(listed[2])))));
   EXPECT_EQ(w.MemoTallow->Lines()[0], StoppedComment(2, 3, listed[1]));
-  EXPECT_EQ(w.StatusBar1->SimpleText().rfind("Stopped at folder 2 of 3: " + FolderName(listed[1]) + ", after 0:", 0), 0u)
+  EXPECT_EQ(w.StatusBar1->SimpleText().rfind("Stopped at folder 2 of 3: " + FolderName(listed[1]) + ", after 0:", 0),
+            0u)
       << w.StatusBar1->SimpleText();
   EXPECT_TRUE(w.ButtonTallow->Enabled());
   EXPECT_TRUE(::IsWindowEnabled(ControlOf(w.ButtonTallow)));

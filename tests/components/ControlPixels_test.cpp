@@ -32,8 +32,8 @@ TEST(ControlPixelsTest, WrittenForTheWindowsBuildToCompare) {
       for (int x = 0; x < image.width(); ++x) pixels.push_back(FromQColor(QColor(image.pixel(x, y))));
     // A picture of the control, not of an empty window.
     EXPECT_GE(std::set<TColor>(pixels.begin(), pixels.end()).size(), 3u) << scene.Name;
-    ASSERT_TRUE(WritePpm(std::string(QUARNEL_BIN_DIR) + "/" + ReferenceName(scene.Name), scene.Width, scene.Height,
-                         pixels));
+    ASSERT_TRUE(
+        WritePpm(std::string(QUARNEL_BIN_DIR) + "/" + ReferenceName(scene.Name), scene.Width, scene.Height, pixels));
   }
 }
 

@@ -33,7 +33,10 @@ T* On(TForm* form, int w, int h) {
 
 inline std::vector<Scene> Scenes() {
   return {
-      {"panelgrad_elliptic", 160, 90, {},
+      {"panelgrad_elliptic",
+       160,
+       90,
+       {},
        [](TForm* form) {
          auto* p = On<TziRPanelGrad>(form, 160, 90);
          p->SetCaption("");
@@ -44,7 +47,10 @@ inline std::vector<Scene> Scenes() {
          p->SetBorderColor(clRed);
          return p;
        }},
-      {"panelgrad_horizontal_caption", 200, 60, {40, 10, 160, 50},
+      {"panelgrad_horizontal_caption",
+       200,
+       60,
+       {40, 10, 160, 50},
        [](TForm* form) {
          auto* p = On<TziRPanelGrad>(form, 200, 60);
          p->SetCaption("Quarnel");
@@ -55,7 +61,10 @@ inline std::vector<Scene> Scenes() {
          p->SetBorderLines(blHorizontal);
          return p;
        }},
-      {"knob_drawn", 80, 80, {},
+      {"knob_drawn",
+       80,
+       80,
+       {},
        [](TForm* form) {
          auto* k = On<TziRKnob>(form, 80, 80);
          k->SetKnobGraphic(kgNone);
@@ -66,7 +75,10 @@ inline std::vector<Scene> Scenes() {
          k->SetPosition(30);
          return k;
        }},
-      {"knob_large", 100, 100, {},
+      {"knob_large",
+       100,
+       100,
+       {},
        [](TForm* form) {
          auto* k = On<TziRKnob>(form, 100, 100);
          k->SetKnobGraphic(kgLarge);
@@ -75,7 +87,10 @@ inline std::vector<Scene> Scenes() {
          k->SetPosition(70);
          return k;
        }},
-      {"rangebar_horizontal", 240, 40, {},
+      {"rangebar_horizontal",
+       240,
+       40,
+       {},
        [](TForm* form) {
          auto* r = On<TziRRangeBar>(form, 240, 40);
          r->SetLayoutStyle(etHorizontal);
@@ -87,7 +102,10 @@ inline std::vector<Scene> Scenes() {
          r->SetRangeColor(clLime);
          return r;
        }},
-      {"rangebar_vertical", 40, 200, {},
+      {"rangebar_vertical",
+       40,
+       200,
+       {},
        [](TForm* form) {
          auto* r = On<TziRRangeBar>(form, 40, 200);
          r->SetLayoutStyle(etVertical);  // turns the bar: its width and height change places

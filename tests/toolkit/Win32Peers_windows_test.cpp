@@ -4,7 +4,12 @@
 // and not the program's, check boxes, the status bar, the close query and size limits.
 #include <gtest/gtest.h>
 
+#include "toolkit/win32/Windows.h"
+
+#include <shlobj.h>
+
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 #include "toolkit/Graphics.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/NativePeer.h"
+#include "toolkit/win32/Win32Peers.h"
 #include "toolkit/win32/Win32Window.h"
 
 namespace {
@@ -186,6 +192,46 @@ TEST_F(Win32PeersTest, EditsReportTheUsersTextNotTheProgramsOwn) {
   memo->Clear();
   EXPECT_EQ(memo->LineCount(), 1);
   EXPECT_EQ(memoEvents.Texts.size(), 1u);
+}
+
+// Files dropped from the desktop, as the shell hands them over (DROPFILES, UTF-16), go in
+// at the caret one a line; pasted text goes in too. Both tell the control first.
+TEST_F(Win32PeersTest, AMemoTakesDroppedFilesAndPastedText) {
+  Recorder events;
+  auto memo = backend::CreateMemoPeer(events);
+  memo->SetParent(form.get());
+  memo->SetBounds({10, 10, 300, 200});
+  memo->SetVisible(true);
+  HWND edit = win32::PeerControl(memo.get());
+  ASSERT_NE(edit, nullptr);
+
+  const std::wstring files = std::wstring(L"C:\\Program Files\\R&D") + L'\0' + L"C:\\Données" + L'\0' + L'\0';
+  HGLOBAL drop = ::GlobalAlloc(GHND, sizeof(DROPFILES) + files.size() * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(drop));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), files.data(), files.size() * sizeof(wchar_t));
+  ::GlobalUnlock(drop);
+  ::SendMessageW(edit, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  EXPECT_EQ(events.UserInputs, 1);
+  ASSERT_EQ(memo->LineCount(), 3);
+  EXPECT_EQ(memo->Line(0), "C:\\Program Files\\R&D");
+  EXPECT_EQ(memo->Line(1), "C:\\Données");
+  ASSERT_FALSE(events.Texts.empty());
+  EXPECT_EQ(events.Texts.back(), "C:\\Program Files\\R&D\nC:\\Données\n");
+
+  ASSERT_TRUE(::OpenClipboard(edit));
+  ::EmptyClipboard();
+  const std::wstring pasted = L"C:\\Temp\\ä";
+  HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+  std::memcpy(::GlobalLock(text), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+  ::GlobalUnlock(text);
+  ::SetClipboardData(CF_UNICODETEXT, text);
+  ::CloseClipboard();
+  ::SendMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(events.UserInputs, 2);
+  EXPECT_EQ(memo->Line(2), "C:\\Temp\\ä");
+  EXPECT_EQ(events.Texts.back(), "C:\\Program Files\\R&D\nC:\\Données\nC:\\Temp\\ä");
 }
 
 TEST_F(Win32PeersTest, CheckBoxesReportEveryChangeAndTheStatusBarShowsItsText) {

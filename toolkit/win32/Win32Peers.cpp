@@ -145,6 +145,10 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
     HWND w = inner_;
     LONG_PTR style = ::GetWindowLongPtrW(w, GWL_STYLE);
     ::SetWindowLongPtrW(w, GWL_STYLE, tabStop ? (style | WS_TABSTOP) : (style & ~LONG_PTR(WS_TABSTOP)));
+    if (inner_ == hwnd_ && !IsTopLevel()) {
+      LONG_PTR ex = ::GetWindowLongPtrW(w, GWL_EXSTYLE);
+      ::SetWindowLongPtrW(w, GWL_EXSTYLE, tabStop ? (ex & ~LONG_PTR(WS_EX_CONTROLPARENT)) : (ex | WS_EX_CONTROLPARENT));
+    }
   }
   void SetCursor(TCursorKind cursor) override { cursor_ = cursor; }
   void Invalidate() override { ::InvalidateRect(hwnd_, nullptr, FALSE); }
@@ -262,10 +266,13 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
  protected:
   // Makes the peer's window: an own-class child (inner = the same window), or a wrapper
   // of our class with the system control inside it.
+  // An own window is a control parent (Tab goes into its children) until it is a tab stop
+  // itself.
   void MakeOwn() {
     hwnd_ = CreatePaintedWindow(ParkingWindow(), this, 0, 0, 0, 0);
     inner_ = hwnd_;
     ::SetPropW(hwnd_, kPeerProperty, this);
+    ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     ::ShowWindow(hwnd_, SW_HIDE);
   }
   template <class Make>
@@ -379,7 +386,8 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
 
   bool SetCursorShape(LRESULT& result) {
     if (cursor_ == TCursorKind::Default) return false;
-    ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(cursor_ == TCursorKind::SizeWE ? IDC_SIZEWE : IDC_SIZENS)));
+    ::SetCursor(
+        ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(cursor_ == TCursorKind::SizeWE ? IDC_SIZEWE : IDC_SIZENS)));
     result = TRUE;
     return true;
   }
@@ -607,7 +615,8 @@ class MemoPeer final : public PeerBase, public TMemoPeer {
 
  private:
   void Make() {
-    MakeWrapped([this](HWND parent) { return CreateEdit(parent, TEditKind::Memo, kInnerId, horizontal_, vertical_, wrap_); });
+    MakeWrapped(
+        [this](HWND parent) { return CreateEdit(parent, TEditKind::Memo, kInnerId, horizontal_, vertical_, wrap_); });
     ::DragAcceptFiles(inner_, TRUE);
   }
   // The scroll bars and the wrapping are styles the control takes only when it is made.
@@ -669,7 +678,8 @@ class MemoPeer final : public PeerBase, public TMemoPeer {
         // Tab moves the focus on, as in a dialog; Return starts a new line.
         LRESULT code = DefaultAnswer(inner_, message, wParam, lParam);
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) code &= ~LRESULT(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
+          code &= ~LRESULT(DLGC_WANTTAB | DLGC_WANTALLKEYS);
         result = code;
         return true;
       }
@@ -800,9 +810,9 @@ class SpinEditPeer final : public PeerBase, public TRangePeer {
   explicit SpinEditPeer(TPeerEvents& events) : PeerBase(events) {
     color_ = clWindow;
     MakeWrapped([](HWND parent) { return CreateEdit(parent, TEditKind::SingleLine, kInnerId); });
-    updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                                WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_SETBUDDYINT, 0, 0, 0, 0,
-                                hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInnerId + 1)), Instance(), nullptr);
+    updown_ = ::CreateWindowExW(
+        0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_SETBUDDYINT, 0, 0, 0, 0,
+        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInnerId + 1)), Instance(), nullptr);
     ::SendMessageW(updown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(inner_), 0);
     SetRange(min_, max_);
   }
@@ -862,8 +872,8 @@ class TrackBarPeer final : public PeerBase, public TRangePeer {
   explicit TrackBarPeer(TPeerEvents& events) : PeerBase(events) {
     MakeWrapped([](HWND parent) {
       InitCommonControls();
-      return ::CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, 0,
-                               0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInnerId)), Instance(),
+      return ::CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS,
+                               0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInnerId)), Instance(),
                                nullptr);
     });
     SetRange(0, 10);
@@ -1052,7 +1062,8 @@ class GridPeer final : public PeerBase, public TGridPeer {
           const std::wstring text = Wide(Cell(c, r));
           RECT inner{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom};
           ::DrawTextW(pdc, text.c_str(), static_cast<int>(text.size()), &inner, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-          RECT right{cell.right, cell.top, cell.right + 1, cell.bottom + 1}, bottom{cell.left, cell.bottom, cell.right, cell.bottom + 1};
+          RECT right{cell.right, cell.top, cell.right + 1, cell.bottom + 1},
+              bottom{cell.left, cell.bottom, cell.right, cell.bottom + 1};
           ::FillRect(pdc, &right, SolidBrush(clSilver));
           ::FillRect(pdc, &bottom, SolidBrush(clSilver));
         }
@@ -1321,7 +1332,8 @@ class SurfacePeer final : public TSurfacePeer {
   ~SurfacePeer() override {
     // What was drawn goes: the picture taken at the start comes back.
     if (dc_) {
-      ::BitBlt(dc_, bounds_.Left, bounds_.Top - offset_, bounds_.Width(), bounds_.Height(), original_.Dc(), 0, 0, SRCCOPY);
+      ::BitBlt(dc_, bounds_.Left, bounds_.Top - offset_, bounds_.Width(), bounds_.Height(), original_.Dc(), 0, 0,
+               SRCCOPY);
       ::ReleaseDC(window_, dc_);
     }
     if (window_) ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -1400,34 +1412,52 @@ std::unique_ptr<TLabelPeer> CreateLabelPeer(TPeerEvents& events) { return std::m
 std::unique_ptr<TEditPeer> CreateEditPeer(TPeerEvents& events) { return std::make_unique<EditPeer>(events); }
 std::unique_ptr<TMemoPeer> CreateMemoPeer(TPeerEvents& events) { return std::make_unique<MemoPeer>(events); }
 std::unique_ptr<TControlPeer> CreateButtonPeer(TPeerEvents& events) { return std::make_unique<ButtonPeer>(events); }
-std::unique_ptr<TCheckBoxPeer> CreateCheckBoxPeer(TPeerEvents& events) { return std::make_unique<CheckBoxPeer>(events); }
+std::unique_ptr<TCheckBoxPeer> CreateCheckBoxPeer(TPeerEvents& events) {
+  return std::make_unique<CheckBoxPeer>(events);
+}
 std::unique_ptr<TStatusBarPeer> CreateStatusBarPeer(TPeerEvents& events) {
   return std::make_unique<StatusBarPeer>(events);
 }
-std::unique_ptr<TComboBoxPeer> CreateComboBoxPeer(TPeerEvents& events) { return std::make_unique<ComboBoxPeer>(events); }
+std::unique_ptr<TComboBoxPeer> CreateComboBoxPeer(TPeerEvents& events) {
+  return std::make_unique<ComboBoxPeer>(events);
+}
 std::unique_ptr<TRangePeer> CreateSpinEditPeer(TPeerEvents& events) { return std::make_unique<SpinEditPeer>(events); }
 std::unique_ptr<TRangePeer> CreateTrackBarPeer(TPeerEvents& events) { return std::make_unique<TrackBarPeer>(events); }
 std::unique_ptr<TPageControlPeer> CreatePageControlPeer(TPeerEvents& events) {
   return std::make_unique<PageControlPeer>(events);
 }
-std::unique_ptr<TCalendarPeer> CreateCalendarPeer(TPeerEvents& events) { return std::make_unique<CalendarPeer>(events); }
+std::unique_ptr<TCalendarPeer> CreateCalendarPeer(TPeerEvents& events) {
+  return std::make_unique<CalendarPeer>(events);
+}
 std::unique_ptr<TGridPeer> CreateGridPeer(TPeerEvents& events) { return std::make_unique<GridPeer>(events); }
 std::unique_ptr<TFormPeer> CreateFormPeer(TPeerEvents& events) { return std::make_unique<FormPeer>(events); }
 std::unique_ptr<TSurfacePeer> CreateSurfacePeer(TControlPeer* window) {
   return std::make_unique<SurfacePeer>(dynamic_cast<PeerBase*>(window));
 }
 
-// Tab goes from stop to stop in the order given: the dialog manager follows the siblings'
-// order, so each stop goes right after the one before it among its siblings.
+// Tab goes from stop to stop in the order given. The dialog manager follows the order of
+// siblings, and goes into a container where the container stands among its own siblings:
+// each stop, and each container on its way up to the form, goes right after the one
+// placed before it among its siblings, the first time it comes.
 void SetTabChain(const std::vector<TControlPeer*>& stops) {
-  HWND previous = nullptr;
+  std::map<HWND, HWND> lastChild;  // parent -> the child placed last
+  std::vector<HWND> placed;
   for (TControlPeer* stop : stops) {
     auto* peer = dynamic_cast<PeerBase*>(stop);
     if (!peer) continue;
-    HWND w = peer->Window();
-    if (previous && ::GetParent(previous) == ::GetParent(w))
-      ::SetWindowPos(w, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous = w;
+    std::vector<HWND> path;  // the stop's window, then its containers up to the form
+    for (HWND w = peer->Window(); w && (::GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD); w = ::GetParent(w))
+      path.push_back(w);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      HWND w = *it;
+      if (std::find(placed.begin(), placed.end(), w) != placed.end()) continue;
+      HWND parent = ::GetParent(w);
+      auto last = lastChild.find(parent);
+      ::SetWindowPos(w, last == lastChild.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      lastChild[parent] = w;
+      placed.push_back(w);
+    }
   }
 }
 

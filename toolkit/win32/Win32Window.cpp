@@ -118,8 +118,8 @@ HWND CreateFormWindow(TMessageHandler* handler, const std::string& caption, int 
   InitCommonControls();
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   if (sizeable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
-  return ::CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(caption).c_str(), style, left, top, width, height, nullptr,
-                           nullptr, Instance(), handler);
+  return ::CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(caption).c_str(), style, left, top, width, height,
+                           nullptr, nullptr, Instance(), handler);
 }
 
 HWND CreatePaintedWindow(HWND parent, TMessageHandler* handler, int left, int top, int width, int height) {
@@ -130,8 +130,8 @@ HWND CreatePaintedWindow(HWND parent, TMessageHandler* handler, int left, int to
 
 HWND CreateParkingWindow() {
   RegisterClasses();
-  return ::CreateWindowExW(WS_EX_TOOLWINDOW, kControlClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr,
-                           Instance(), nullptr);
+  return ::CreateWindowExW(WS_EX_TOOLWINDOW, kControlClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr,
+                           nullptr, Instance(), nullptr);
 }
 
 void Subclass(HWND control, TMessageHandler* handler) {
@@ -365,8 +365,9 @@ void SetChecked(HWND button, bool checked) {
 
 HWND CreateStatusBar(HWND parent, int id) {
   InitCommonControls();
-  HWND bar = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE, 0, 0, 0, 0, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  HWND bar = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"",
+                               WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE, 0, 0, 0, 0,
+                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   // One part across the whole bar.
   int right = -1;
   ::SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
@@ -485,10 +486,10 @@ bool ParseShortCut(const std::string& keys, ACCEL& accel) {
     WORD Key;
   };
   static constexpr Named named[] = {
-      {"Esc", VK_ESCAPE}, {"Escape", VK_ESCAPE}, {"Return", VK_RETURN}, {"Enter", VK_RETURN}, {"Tab", VK_TAB},
-      {"Space", VK_SPACE}, {"Backspace", VK_BACK}, {"Del", VK_DELETE}, {"Delete", VK_DELETE}, {"Ins", VK_INSERT},
-      {"Insert", VK_INSERT}, {"Home", VK_HOME}, {"End", VK_END}, {"PgUp", VK_PRIOR}, {"PgDown", VK_NEXT},
-      {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}};
+      {"Esc", VK_ESCAPE},    {"Escape", VK_ESCAPE},  {"Return", VK_RETURN}, {"Enter", VK_RETURN},  {"Tab", VK_TAB},
+      {"Space", VK_SPACE},   {"Backspace", VK_BACK}, {"Del", VK_DELETE},    {"Delete", VK_DELETE}, {"Ins", VK_INSERT},
+      {"Insert", VK_INSERT}, {"Home", VK_HOME},      {"End", VK_END},       {"PgUp", VK_PRIOR},    {"PgDown", VK_NEXT},
+      {"Up", VK_UP},         {"Down", VK_DOWN},      {"Left", VK_LEFT},     {"Right", VK_RIGHT}};
   for (const Named& n : named)
     if (rest == n.Name) {
       accel.key = n.Key;
