@@ -104,7 +104,10 @@ std::vector<std::string> ListedFolders(const std::string& source) {
 }
 
 void PrintLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) text.append(line).append(1, '\n');
   platform::WriteStandardOutput(text);
 }

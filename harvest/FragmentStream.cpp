@@ -335,17 +335,27 @@ std::string TFragmentStream::TTree::DirectoryShown() const {
 }
 
 TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, bool folder) const {
+  std::string folded;
+  AppendFoldedName(folded, name);
+  return PathOf(name, folded, folder);
+}
+
+TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, std::string_view foldedName, bool folder) const {
   const Frame& frame = frames_.back();
+  // The paths of the open directories below the DirectoryRef, each name after a "\".
+  const std::string_view key = std::string_view(key_).substr(frame.base);
+  const std::string_view shown = std::string_view(shown_).substr(frame.shownBase);
   TInstallPath path;
-  path.Key.assign(key_, frame.base).append(1, '\\');
-  AppendFoldedName(path.Key, name);
-  path.Shown.assign(shown_, frame.shownBase).append(1, '\\').append(name);
-  path.Shown.erase(0, 1);
+  path.Key.reserve(key.size() + foldedName.size() + 1);
+  path.Shown.reserve(shown.size() + name.size() + 1);
+  if (!key.empty()) path.Key.append(key.substr(1)).append(1, '\\');
+  path.Key.append(foldedName);
+  if (!shown.empty()) path.Shown.append(shown.substr(1)).append(1, '\\');
+  path.Shown.append(name);
   if (folder) {
     path.Key += '\\';
     path.Shown += '\\';
   }
-  path.Key.erase(0, 1);
   return path;
 }
 
@@ -977,21 +987,25 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
         break;
       }
       ++keptFiles_;
-      const TInstallPath path = tree_.PathOf(name, false);
+      const TInstallPath path = tree_.PathOf(name, folded, false);
       if (choices_.CollectPaths) paths_.push_back(path);
+      const std::string componentId = StableId("cmp", path.Shown, path.Key, choices_.IdPrefixLength);
       // Back to front, so that the places before stay where they are: the File's key path
       // and id, then the component's GUID and id.
       {
         bool found = false;
         const std::string_view fileTag(hold_.data() + fileAt_, hold_.size() - fileAt_);
         const std::string_view id = TagAttribute(fileTag, "Id", found);
+        const bool hasId = found;
+        const std::size_t idAt = fileAt_ + static_cast<std::size_t>(id.data() - fileTag.data()), idLength = id.size();
         TagAttribute(fileTag, "KeyPath", found);
-        if (!found && !id.empty())
-          hold_.insert(fileAt_ + static_cast<std::size_t>(id.data() - fileTag.data()) + id.size() + 1,
-                       " KeyPath=\"yes\"");
-        ReplaceAttribute(hold_, fileAt_, "Id", StableId("fil", path.Shown, path.Key, choices_.IdPrefixLength));
+        if (!found && idLength > 0) hold_.insert(idAt + idLength + 1, " KeyPath=\"yes\"");
+        if (hasId) {
+          // The File's id is its component's but for the kind ("cmp" and "fil" are as long).
+          hold_.replace(idAt, idLength, componentId);
+          hold_.replace(idAt, 3, "fil");
+        }
       }
-      const std::string componentId = StableId("cmp", path.Shown, path.Key, choices_.IdPrefixLength);
       const std::string guid = inComponent_ ? StableGuid(path, folded) : std::string();
       if (inComponent_ && componentHeld_) {
         // The harvester's component becomes this file's.
@@ -1003,8 +1017,13 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
         const std::string open = "<Component Id=\"" + componentId + "\" Guid=\"" + guid + "\">";
         if (IsBlankText(line_)) {
           const std::string fileIndent = line_;
-          line_ = componentIndent_ + "</Component>";
-          EndOutputLine();
+          // The end as it stands: the rewriting would change nothing on that line.
+          if (buffering_) {
+            line_ = componentIndent_ + "</Component>";
+            EndOutputLine();
+          } else {
+            out_->push_back(componentIndent_ + "</Component>");
+          }
           line_ = componentIndent_ + open;
           EndOutputLine();
           line_ = fileIndent;

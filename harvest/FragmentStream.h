@@ -241,6 +241,8 @@ class TFragmentStream {
     std::string DirectoryShown() const;
     // The install path of a file or folder named name in the innermost directory.
     TInstallPath PathOf(std::string_view name, bool folder) const;
+    // The same for a name folded already (AppendFoldedName).
+    TInstallPath PathOf(std::string_view name, std::string_view foldedName, bool folder) const;
     // The folded names below the harvested folder (the first directory below the
     // DirectoryRef) down to the innermost directory.
     void RelativeNames(std::vector<std::string_view>& names) const;

@@ -4,9 +4,11 @@
 
 namespace {
 
-void AppendHex(std::string& out, std::uint64_t value, int digits) {
+// The value's last digits hexadecimal digits, upper case, at out.
+char* PutHex(char* out, std::uint64_t value, int digits) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = hex[value & 0xF];
+  return out + digits;
 }
 
 }  // namespace
@@ -14,20 +16,20 @@ void AppendHex(std::string& out, std::uint64_t value, int digits) {
 platform::Guid TGuidEx::NewGuid() { return platform::NewGuid(); }
 
 std::string TGuidEx::GuidToText(const platform::Guid& guid) {
-  std::string text;
-  text.reserve(38);
-  text += '{';
-  AppendHex(text, guid.Data1, 8);
-  text += '-';
-  AppendHex(text, guid.Data2, 4);
-  text += '-';
-  AppendHex(text, guid.Data3, 4);
-  text += '-';
-  AppendHex(text, (std::uint64_t(guid.Data4[0]) << 8) | guid.Data4[1], 4);
-  text += '-';
-  for (int i = 2; i < 8; ++i) AppendHex(text, guid.Data4[i], 2);
-  text += '}';
-  return text;
+  char text[38];
+  char* at = text;
+  *at++ = '{';
+  at = PutHex(at, guid.Data1, 8);
+  *at++ = '-';
+  at = PutHex(at, guid.Data2, 4);
+  *at++ = '-';
+  at = PutHex(at, guid.Data3, 4);
+  *at++ = '-';
+  at = PutHex(at, (std::uint64_t(guid.Data4[0]) << 8) | guid.Data4[1], 4);
+  *at++ = '-';
+  for (int i = 2; i < 8; ++i) at = PutHex(at, guid.Data4[i], 2);
+  *at = '}';
+  return std::string(text, sizeof text);
 }
 
 std::string NewGuidText() { return TGuidEx::GuidToText(TGuidEx::NewGuid()); }

@@ -1,5 +1,6 @@
 #include "harvest/HarvestRun.h"
 
+#include <iterator>
 #include <system_error>
 
 #include "harvest/Fragment.h"
@@ -247,7 +248,8 @@ std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) 
               CommentSafe(earlier.Reason) + "), its components got new GUIDs";
     summary.insert(summary.begin() + static_cast<std::ptrdiff_t>(refs.size() + 2), line + " -->");
   }
-  lines.insert(lines.end(), summary.begin(), summary.end());
+  if (lines.empty()) return summary;
+  lines.insert(lines.end(), std::make_move_iterator(summary.begin()), std::make_move_iterator(summary.end()));
   return lines;
 }
 

@@ -151,17 +151,39 @@ std::string ComponentGroupId(std::string_view prefix, std::string_view baseName)
 std::string StableId(std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
                      std::size_t prefixLength) {
   constexpr char digits[] = "0123456789abcdef";
-  std::string id(kind);
-  id += '_';
+  std::string id;
+  id.reserve(MaxIdLength);
+  id.append(kind).append(1, '_');
   const std::size_t fixed = prefixLength + id.size() + 1 + StableHashDigits;
   if (fixed < MaxIdLength) {
-    std::string tail = IdSafeName(shownPath);
-    if (!tail.empty() && tail.front() == '_' && (shownPath.empty() || shownPath.front() != '_')) tail.erase(0, 1);
+    // The end of the path made id-safe as IdSafe does it (a UTF-8 sequence one "_"), but
+    // without its "_" before a first character that cannot start an id, and no further
+    // than room characters back. Only a piece of the end is mapped, from a byte that begins
+    // a character, when it gives more than room characters.
     const std::size_t room = MaxIdLength - fixed;
-    if (tail.size() > room) tail.erase(0, tail.size() - room);
-    while (!tail.empty() && tail.front() == '_') tail.erase(0, 1);
-    while (!tail.empty() && tail.back() == '_') tail.pop_back();
-    if (!tail.empty()) id.append(tail).append(1, '_');
+    const std::size_t begin = id.size();
+    std::size_t from = shownPath.size() > 4 * (room + 1) ? shownPath.size() - 4 * (room + 1) : 0;
+    while (from > 0 && IsUtf8Continuation(shownPath[from])) --from;
+    for (;;) {
+      bool inMultiByte = false;
+      for (const char c : shownPath.substr(from)) {
+        if (inMultiByte && IsUtf8Continuation(c)) continue;
+        inMultiByte = static_cast<unsigned char>(c) >= 0x80;
+        id += IsIdChar(c, true) ? c : '_';
+      }
+      if (from == 0 || id.size() - begin > room) break;
+      id.resize(begin);  // a piece of too few characters: the whole path
+      from = 0;
+    }
+    std::size_t first = begin;
+    if (from == 0 && id.size() > begin && id[begin] == '_' && shownPath.front() != '_') ++first;
+    if (id.size() - first > room) first = id.size() - room;
+    while (first < id.size() && id[first] == '_') ++first;
+    std::size_t last = id.size();
+    while (last > first && id[last - 1] == '_') --last;
+    id.resize(last);
+    id.erase(begin, first - begin);
+    if (id.size() > begin) id += '_';
   }
   const std::uint64_t hash = IdHash(foldedPath);
   for (std::size_t digit = 0; digit < StableHashDigits; ++digit)

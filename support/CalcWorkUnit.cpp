@@ -1,5 +1,6 @@
 #include "support/CalcWorkUnit.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,18 @@ std::string Trim(std::string_view text) {
 // quote state and is dropped. The delimiter test comes first, so a double-quote delimiter
 // never groups. A delimiter text that is not one character matches nothing.
 std::string FieldOf(std::string_view line, std::string_view delimiter, int fieldNumber) {
+  if (delimiter == "\"") {
+    // A double quote is always a delimiter, so nothing groups: the field is the text between
+    // the delimiters before and after it, found without copying the line.
+    if (fieldNumber < 1) return {};
+    std::size_t from = 0;
+    for (int field = 1; field < fieldNumber; ++field) {
+      from = line.find('"', from);
+      if (from == std::string_view::npos) return {};
+      ++from;
+    }
+    return Trim(line.substr(from, std::min(line.find('"', from), line.size()) - from));
+  }
   std::string wrapped;
   wrapped.reserve(line.size() + 2 * delimiter.size());
   wrapped.append(delimiter).append(line).append(delimiter);

@@ -39,6 +39,11 @@ TEST(NameBasedGuid, IsVersion5OfTheNamespaceAndTheName) {
   EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(dns, "www.example.com")), "{2ED6657D-E927-568B-95E1-2665A8AEA6A2}");
   EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(dns, "python.org")), "{886313E1-3B8A-5372-9B90-0C9AEE199E5D}");
   EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(url, "http://example.com/x")), "{7053202B-F41D-5FDD-A6F3-8501FB44C567}");
+  // With the namespace's 16 bytes: no name, a name that fills the first block exactly, one
+  // that runs over several.
+  EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(dns, "")), "{4EBD0208-8328-5D69-8C44-EC50939C0967}");
+  EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(dns, std::string(48, 'd'))), "{87869BC1-D446-573C-A6BB-A1ABBBD51E74}");
+  EXPECT_EQ(TGuidEx::GuidToText(NameBasedGuid(dns, std::string(200, 'd'))), "{B21AF52C-F477-547A-9D37-FD690736FA35}");
 }
 
 TEST(ParseGuid, TakesTheRegistryAndThePlainFormOnly) {

@@ -42,6 +42,14 @@ TEST(DelimitedField, QuoteAsDelimiterSeparatesAndNeverGroups) {
   EXPECT_EQ(DelimitedField(line, "\"", 2), "value");
   EXPECT_EQ(DelimitedField(line, "\"", 3), "rest");
   EXPECT_EQ(DelimitedField(R"(a,"b,c")", "\"", 2), "b,c");
+  // The edges: no field 0, none past the last delimiter, an unclosed last field, blanks trimmed.
+  EXPECT_EQ(DelimitedField(line, "\"", 0), "");
+  EXPECT_EQ(DelimitedField(line, "\"", 4), "");
+  EXPECT_EQ(DelimitedField("a\" b ", "\"", 2), "b");
+  EXPECT_EQ(DelimitedField("a\"\"", "\"", 2), "");
+  EXPECT_EQ(DelimitedField("", "\"", 1), "");
+  EXPECT_EQ(AttributeValue("Id", R"(<Component Id= " x " Guid="g">)"), "x");
+  EXPECT_EQ(AttributeValue("Guid", R"(<Component Id="x")"), "");
 }
 
 TEST(DelimitedField, LongerDelimiterNeverMatches) {
