@@ -315,6 +315,30 @@ TEST_F(WindowsWindowTest, EscapeStopsTheRunAndDoesNothingWithoutOne) {
   EXPECT_TRUE(MenuState({"&File", "S&top Harvest"}) & MF_GRAYED);
 }
 
+// File > Stop Harvest during the first folder: the run ends there, nothing is written.
+TEST_F(WindowsWindowTest, StopHarvestFromTheMenuEndsTheRunAtItsFolder) {
+  TQuarnelForm& w = StartOnProject();
+  Click(w.ButtonLoadBasePathsToFragment);
+  const std::vector<std::string> listed = w.DirPath->Lines().ToVector();
+  ASSERT_EQ(listed.size(), 3u);
+  bool chosen = false;
+  Harvest([&] {
+    if (!chosen && std::regex_match(w.StatusBar1->SimpleText(), RunningPattern)) {
+      chosen = true;
+      ChooseMenu({"&File", "S&top Harvest"});
+    }
+  });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(dialogs.size(), 1u);
+  for (const std::string& folder : listed)
+    EXPECT_FALSE(fs::exists(platform::NativePath(Fragment(FolderName(folder))))) << folder;
+  EXPECT_EQ(w.MemoTallow->Lines()[0], StoppedComment(1, 3, listed[0]));
+  EXPECT_EQ(w.StatusBar1->SimpleText().rfind("Stopped at folder 1 of 3: " + FolderName(listed[0]) + ", after 0:", 0),
+            0u)
+      << w.StatusBar1->SimpleText();
+  EXPECT_TRUE(MenuState({"&File", "S&top Harvest"}) & MF_GRAYED);
+}
+
 // Settings through the menu, fields typed, the window moved and resized: all back after
 // Exit and a new start, from the registry.
 TEST_F(WindowsWindowTest, PlacementFieldsAndMenuSettingsAreKeptInTheRegistry) {
