@@ -999,7 +999,12 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
         const bool hasId = found;
         const std::size_t idAt = fileAt_ + static_cast<std::size_t>(id.data() - fileTag.data()), idLength = id.size();
         TagAttribute(fileTag, "KeyPath", found);
-        if (!found && idLength > 0) hold_.insert(idAt + idLength + 1, " KeyPath=\"yes\"");
+        if (!found && idLength > 0) {
+          // After the id's closing quote; an id left unquoted or open ends where its value does.
+          std::size_t at = idAt + idLength;
+          if (at < hold_.size() && (hold_[at] == '"' || hold_[at] == '\'')) ++at;
+          hold_.insert(at, " KeyPath=\"yes\"");
+        }
         if (hasId) {
           // The File's id is its component's but for the kind ("cmp" and "fil" are as long).
           hold_.replace(idAt, idLength, componentId);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -168,6 +169,32 @@ TEST(FragmentStream, WithoutChoicesIsTheRewritingAlone) {
     expected.push_back(RewriteTallowLine(line, "/w/Product.wxs", "Foo", source, refs));
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.refs, refs);
+}
+
+// Stable ids give each File its key path right after its Id, quoted or not.
+TEST(FragmentStream, StableIdsPutTheKeyPathAfterAnyFormOfFileId) {
+  TStreamChoices stable;
+  stable.StableIds = true;
+  stable.GuidNamespace = platform::Guid{0x0C7E5D1A, 0x52B4, 0x4F55, {0x8E, 0x0B, 0x6A, 0x4F, 0x1D, 0x2C, 0x9B, 0x31}};
+  const struct {
+    const char* file;
+    const char* keyPath;  // the key path and what stands around it
+  } cases[] = {
+      {R"(<File Id="file0" Name="a.txt" Source="/w/Src/Foo/a.txt" />)", "\" KeyPath=\"yes\" Name=\"a.txt\""},
+      {R"(<File Id=file0 Name="a.txt" Source="/w/Src/Foo/a.txt" />)", "77ce4d5e9f12 KeyPath=\"yes\" Name=\"a.txt\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = TallowLines({{"Foo", {"a.txt"}}});
+    for (std::string& line : lines)
+      if (line.find("<File ") != std::string::npos) line = line.substr(0, line.find('<')) + c.file;
+    StreamRun run;
+    ASSERT_NO_THROW(run.Run(lines, stable, nullptr)) << c.file;
+    EXPECT_EQ(run.out.size(), lines.size()) << c.file;
+    const auto file = std::find_if(run.out.begin(), run.out.end(),
+                                   [](const std::string& line) { return line.find("<File ") != std::string::npos; });
+    ASSERT_NE(file, run.out.end()) << c.file;
+    EXPECT_NE(file->find(c.keyPath), std::string::npos) << *file;
+  }
 }
 
 // A re-harvest after a file was added, a folder removed and one added: every component
