@@ -827,10 +827,13 @@ class SpinEditPeer final : public PeerBase, public TRangePeer {
   int Value() const override { return value_; }
   void SetValue(int value) override {
     value = std::clamp(value, min_, std::max(min_, max_));
-    quiet_ = true;
-    ::SendMessageW(updown_, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
-    ::SetWindowTextW(inner_, std::to_wstring(value).c_str());
-    quiet_ = false;
+    // A field that shows the value already (the user's typing) keeps its caret.
+    if (WindowText(inner_) != std::to_string(value)) {
+      quiet_ = true;
+      ::SendMessageW(updown_, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
+      ::SetWindowTextW(inner_, std::to_wstring(value).c_str());
+      quiet_ = false;
+    }
     if (value == value_) return;
     value_ = value;
     events_.PeerValueChanged();
