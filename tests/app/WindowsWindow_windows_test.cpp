@@ -8,6 +8,7 @@
 // builds the installer of the harvest's fragments with wixl.
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -387,6 +388,45 @@ TEST_F(WindowsWindowTest, AHandlersErrorEndsInTheErrorBox) {
   EXPECT_NE(dialogs[0].Message.find("The about box failed: C:\\R&D"), std::string::npos) << dialogs[0].Message;
   EXPECT_TRUE(::IsWindowVisible(Form()));  // the window goes on
   Exit();
+}
+
+// The window programs beside the tests: GUI-subsystem programs that need no DLL but the
+// system's, with the version block and the manifest (common controls 6, long paths).
+TEST(WindowsWindowPrograms, AreWindowProgramsWithTheVersionBlockAndTheManifest) {
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder = self;
+  folder = folder.substr(0, folder.find_last_of(L"\\/") + 1);
+  const std::set<std::string> system = {"ADVAPI32.DLL", "COMCTL32.DLL", "GDI32.DLL",   "KERNEL32.DLL", "MSVCRT.DLL",
+                                        "OLE32.DLL",    "SHELL32.DLL",  "USER32.DLL",  "VERSION.DLL",  "OLEAUT32.DLL",
+                                        "UUID.DLL",     "COMDLG32.DLL", "WINSPOOL.DRV"};
+  for (const wchar_t* program : {L"QuarnelGui.exe", L"ControlGallery.exe"}) {
+    const std::string name = platform::windows::Utf8(program);
+    const HMODULE module = ::LoadLibraryExW((folder + program).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(module, nullptr) << name;
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << name;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(imports.VirtualAddress, 0u) << name;
+    for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         entry->Name; ++entry) {
+      std::string dll = reinterpret_cast<const char*>(base + entry->Name);
+      for (char& c : dll) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(system.count(dll)) << name << " needs " << dll;
+    }
+    const HRSRC version = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
+    EXPECT_NE(version, nullptr) << name << " has no version block";
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr) << name << " has no application manifest";
+    const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(module, found))),
+                               ::SizeofResource(module, found));
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+    ::FreeLibrary(module);
+  }
 }
 
 }  // namespace
