@@ -152,6 +152,8 @@ TEST_F(WindowsWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrde
                                         w.EditFreqPrepend, w.Edit1,           w.ButtonLoadBasePathsToFragment,
                                         w.DirPath,         w.ButtonTallow,    w.EditTallow,
                                         w.UICheckBox,      w.MemoTallow};
+  // The window starts with the first stop focused.
+  EXPECT_EQ(::GetFocus(), ControlOf(order.front()));
   ::SetFocus(ControlOf(order.front()));
   for (std::size_t i = 1; i < order.size(); ++i) {
     PressKey(VK_TAB);

@@ -1283,8 +1283,12 @@ class FormPeer final : public PeerBase, public TFormPeer {
         return false;
       case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
-          // The focus goes back to the control that had it.
-          if (focus_ && ::IsWindow(focus_) && ::IsChild(hwnd_, focus_)) ::SetFocus(focus_);
+          // The focus goes back to the control that had it; the first time, to the first
+          // tab stop (or, without one, to the window).
+          if (!focus_ || !::IsWindow(focus_) || !::IsChild(hwnd_, focus_))
+            focus_ = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+          if (!focus_) return false;
+          ::SetFocus(focus_);
         } else {
           HWND f = ::GetFocus();
           if (f && ::IsChild(hwnd_, f)) focus_ = f;

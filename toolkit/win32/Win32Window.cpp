@@ -404,6 +404,7 @@ TTTOOLINFOW ToolOf(HWND tip, HWND tool) {
 }  // namespace
 
 void THints::Set(HWND tool, const std::string& hint) {
+  if (!tip_ && hint.empty()) return;
   if (!tip_) {
     InitCommonControls();
     tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
