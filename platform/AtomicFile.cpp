@@ -126,8 +126,29 @@ std::unique_ptr<FolderLock> FolderLock::TryTake(const std::string& folder) {
 
 FolderLock::~FolderLock() { FolderHolds::Instance().Release(token_); }
 
+namespace {
+
+// Removes the temporary files of this service in the folder held (token) alone.
+std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& folder) {
+  std::size_t removed = 0;
+  for (const std::string& name : atomic::EntryNames(token, folder))
+    if (IsStagingName(name) && atomic::IsPlainFileIn(token, folder, name) && atomic::RemoveFileIn(token, folder, name))
+      ++removed;
+  return removed;
+}
+
+}  // namespace
+
+std::size_t RemoveStagingLeftovers(const std::string& folder) {
+  const std::intptr_t token = atomic::OpenFolderToClear(folder);
+  if (token == -1) return 0;  // a writer holds the folder, or it cannot be opened
+  const std::size_t removed = RemoveLeftoversHeld(token, folder);
+  atomic::CloseFolder(token);  // and with it the hold
+  return removed;
+}
+
 std::size_t FolderLock::RemoveStagingLeftovers() const {
-  return FolderHolds::Instance().HeldAlone(token_) ? atomic::RemoveLeftoversHeld(token_, folder_) : 0;
+  return FolderHolds::Instance().HeldAlone(token_) ? RemoveLeftoversHeld(token_, folder_) : 0;
 }
 
 StagedFile::~StagedFile() {

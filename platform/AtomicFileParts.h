@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::atomic {
 
@@ -32,8 +33,18 @@ std::intptr_t OpenFolderAlone(const std::string& folder);
 // it cannot be opened.
 std::intptr_t OpenFolderForWriters(const std::string& folder);
 void CloseFolder(std::intptr_t token);
-// Removes the temporary files of this service in the folder held (token) alone.
-std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& folder);
+// Opens the folder for a removal of leftovers, refused at once while a writer or a
+// FolderLock of any process holds it (POSIX: an exclusive flock of an open of its own;
+// Windows: list access that shares no write access): its token, or -1 when refused or
+// when it cannot be opened.
+std::intptr_t OpenFolderToClear(const std::string& folder);
+
+// The entries of a folder held open (token, with its path beside it): their names, none
+// when it cannot be read; whether a regular file (no link) stands at a name there; the
+// removal of the file at a name there, true when made.
+std::vector<std::string> EntryNames(std::intptr_t token, const std::string& folder);
+bool IsPlainFileIn(std::intptr_t token, const std::string& folder, const std::string& name);
+bool RemoveFileIn(std::intptr_t token, const std::string& folder, const std::string& name);
 
 // True when a regular file stands at path (a link is none).
 bool IsPlainFile(const std::string& path);

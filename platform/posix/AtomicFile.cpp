@@ -69,38 +69,9 @@ std::string StagingName() {
   return std::string(StagingPrefix) + name;
 }
 
-// Removes the temporary files of this service in the folder open at fd.
-std::size_t RemoveLeftoversAt(int fd) {
-  std::size_t removed = 0;
-  std::vector<std::string> names;
-  const int listFd = ::dup(fd);
-  if (DIR* entries = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
-    while (const dirent* entry = ::readdir(entries))
-      if (IsStagingName(entry->d_name)) names.emplace_back(entry->d_name);
-    ::closedir(entries);
-  } else if (listFd >= 0) {
-    ::close(listFd);
-  }
-  for (const std::string& name : names) {
-    struct stat st;
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        ::unlinkat(fd, name.c_str(), 0) == 0)
-      ++removed;
-  }
-  return removed;
-}
-
 }  // namespace
 
 std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
-
-std::size_t RemoveStagingLeftovers(const std::string& folder) {
-  const int fd = OpenFolder(folder);
-  if (fd < 0) return 0;
-  const std::size_t removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? RemoveLeftoversAt(fd) : 0;
-  ::close(fd);  // and with it the exclusive lock
-  return removed;
-}
 
 void SyncFolder(const std::string& folder) {
   const int fd = OpenFolder(folder);
@@ -151,8 +122,33 @@ std::intptr_t OpenFolderForWriters(const std::string& folder) {
 
 void CloseFolder(std::intptr_t token) { ::close(static_cast<int>(token)); }
 
-std::size_t RemoveLeftoversHeld(std::intptr_t token, const std::string& /*folder*/) {
-  return RemoveLeftoversAt(static_cast<int>(token));
+std::intptr_t OpenFolderToClear(const std::string& folder) {
+  const int fd = OpenFolder(folder);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+std::vector<std::string> EntryNames(std::intptr_t token, const std::string& /*folder*/) {
+  std::vector<std::string> names;
+  const int listFd = ::dup(static_cast<int>(token));
+  if (DIR* entries = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+    while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+  } else if (listFd >= 0) {
+    ::close(listFd);
+  }
+  return names;
+}
+
+bool IsPlainFileIn(std::intptr_t token, const std::string& /*folder*/, const std::string& name) {
+  struct stat st;
+  return ::fstatat(static_cast<int>(token), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFileIn(std::intptr_t token, const std::string& /*folder*/, const std::string& name) {
+  return ::unlinkat(static_cast<int>(token), name.c_str(), 0) == 0;
 }
 
 bool IsPlainFile(const std::string& path) {

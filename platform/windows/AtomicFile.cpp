@@ -65,33 +65,14 @@ std::string StagingName() {
   return std::string(StagingPrefix) + name;
 }
 
-// Removes the temporary files of this service in the folder, held by the caller.
-std::size_t RemoveLeftoversIn(const std::string& folder) {
-  const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
-  std::size_t removed = 0;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = ::FindFirstFileW(windows::Wide(prefix + std::string(StagingPrefix) + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  std::vector<std::string> names;
-  do {
-    const std::string name = windows::Utf8(found.cFileName);
-    if (IsStagingName(name) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(name);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  for (const std::string& name : names)
-    if (::DeleteFileW(windows::Wide(prefix + name).c_str())) ++removed;
-  return removed;
+// The path of an entry of the folder.
+std::string PathIn(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name;
 }
 
 }  // namespace
 
 std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
-
-std::size_t RemoveStagingLeftovers(const std::string& folder) {
-  windows::Handle hold(OpenFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE));
-  if (!hold) return 0;  // a writer holds the folder, or it cannot be opened
-  return RemoveLeftoversIn(folder);
-}
 
 // Every rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to sync.
 void SyncFolder(const std::string&) {}
@@ -139,8 +120,28 @@ std::intptr_t OpenFolderForWriters(const std::string& folder) {
 
 void CloseFolder(std::intptr_t token) { ::CloseHandle(FileOf(token)); }
 
-std::size_t RemoveLeftoversHeld(std::intptr_t /*token*/, const std::string& folder) {
-  return RemoveLeftoversIn(folder);
+std::intptr_t OpenFolderToClear(const std::string& folder) {
+  const HANDLE handle = OpenFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
+}
+
+std::vector<std::string> EntryNames(std::intptr_t /*token*/, const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(windows::Wide(PathIn(folder, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(windows::Utf8(found.cFileName));
+  while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+bool IsPlainFileIn(std::intptr_t /*token*/, const std::string& folder, const std::string& name) {
+  return IsPlainFile(PathIn(folder, name));
+}
+
+bool RemoveFileIn(std::intptr_t /*token*/, const std::string& folder, const std::string& name) {
+  return ::DeleteFileW(windows::Wide(PathIn(folder, name)).c_str()) != 0;
 }
 
 bool IsPlainFile(const std::string& path) {
