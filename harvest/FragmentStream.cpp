@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 
@@ -119,22 +120,10 @@ std::string FileName(std::string_view tag) {
   return name;
 }
 
-// A component's file, folded, among those that make its key; the first marked
-// KeyPath="yes" is its key path.
-void AddComponentFile(std::vector<std::string>& folded, std::string& keyPath, std::string_view name,
-                      std::string_view tag) {
-  folded.emplace_back();
-  AppendFoldedName(folded.back(), name);
+// Whether a File's tag marks it as its component's key path.
+bool MarksKeyPath(std::string_view tag) {
   bool found = false;
-  if (keyPath.empty() && TagAttribute(tag, "KeyPath", found) == "yes") keyPath = folded.back();
-}
-
-// The key of a component of the folded files in the directory (its key): its key path, else
-// its first file.
-std::string KeyOfComponent(std::string_view directory, const std::vector<std::string>& folded,
-                           std::string_view keyPath) {
-  return ComponentKey(directory, folded,
-                      keyPath.empty() && !folded.empty() ? std::string_view(folded.front()) : keyPath);
+  return TagAttribute(tag, "KeyPath", found) == "yes";
 }
 
 // Reads an earlier fragment: the keys and GUIDs of its components, its install paths.
@@ -172,7 +161,7 @@ class EarlierReader {
         component_ = {};
         tree_.DirectoryKey(component_.Directory);
         component_.DirectoryShown = tree_.DirectoryShown();
-        keyPath_.clear();
+        key_.Begin(component_.Directory);
         if (selfClosing) EndComponent();
         break;
       }
@@ -180,8 +169,13 @@ class EarlierReader {
         std::string name = FileName(tag);
         if (paths_) result_.Paths.push_back(tree_.PathOf(name, false));
         if (inComponent_ && components_) {
-          AddComponentFile(component_.Folded, keyPath_, name, tag);
-          component_.Names.push_back(std::move(name));
+          folded_.clear();
+          AppendFoldedName(folded_, name);
+          key_.AddFile(folded_, MarksKeyPath(tag));
+          if (names_) {
+            component_.Folded.push_back(folded_);
+            component_.Names.push_back(std::move(name));
+          }
         }
         break;
       }
@@ -195,10 +189,9 @@ class EarlierReader {
     if (!inComponent_) return;
     inComponent_ = false;
     if (!components_) return;
-    const std::string key = KeyOfComponent(component_.Directory, component_.Folded, keyPath_);
+    const TComponentKey key = key_.Key();
     if (!result_.Guids.emplace(key, guid_).second) return;  // a component twice: the first one counts
     result_.ByKey.emplace(key, result_.Components.size());
-    if (!names_) component_.Names.clear();
     result_.Components.push_back(std::move(component_));
   }
 
@@ -207,7 +200,8 @@ class EarlierReader {
   TFragmentStream::TTree tree_;
   bool inComponent_ = false;
   TEarlierComponent component_;
-  std::string guid_, keyPath_;
+  TComponentKeyMaker key_;
+  std::string guid_, folded_;
   bool fragmentEnded_ = false;
 };
 
@@ -371,11 +365,107 @@ void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names)
 
 // ---- the earlier fragment
 
-std::string ComponentKey(std::string_view directory, std::vector<std::string> foldedNames, std::string_view keyPath) {
-  std::sort(foldedNames.begin(), foldedNames.end());
-  std::string key(directory);
-  for (const std::string& name : foldedNames) key.append(1, '\n').append(name);
-  return key.append("\n>").append(keyPath);
+namespace {
+
+std::uint64_t Load64(const char* at) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+std::uint64_t Rotated(std::uint64_t value, int by) { return value << by | value >> (64 - by); }
+
+std::uint64_t Mixed(std::uint64_t k) {
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdULL;
+  k ^= k >> 33;
+  k *= 0xc4ceb9fe1a85ec53ULL;
+  return k ^ k >> 33;
+}
+
+// A 128-bit hash of bytes (after MurmurHash3's x64 128-bit form).
+void Hash128(std::string_view bytes, std::uint64_t& high, std::uint64_t& low) {
+  constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+  std::uint64_t h1 = 0x9368e53c2f6af274ULL, h2 = 0x586dcd208f7cd3fdULL;
+  const char* at = bytes.data();
+  const std::size_t blocks = bytes.size() / 16;
+  for (std::size_t i = 0; i < blocks; ++i, at += 16) {
+    std::uint64_t k1 = Load64(at), k2 = Load64(at + 8);
+    k1 *= c1;
+    k1 = Rotated(k1, 31);
+    k1 *= c2;
+    h1 ^= k1;
+    h1 = Rotated(h1, 27) + h2;
+    h1 = h1 * 5 + 0x52dce729;
+    k2 *= c2;
+    k2 = Rotated(k2, 33);
+    k2 *= c1;
+    h2 ^= k2;
+    h2 = Rotated(h2, 31) + h1;
+    h2 = h2 * 5 + 0x38495ab5;
+  }
+  std::uint64_t k1 = 0, k2 = 0;
+  const std::size_t tail = bytes.size() % 16;
+  for (std::size_t i = tail; i > 8; --i) k2 = k2 << 8 | static_cast<unsigned char>(at[i - 1]);
+  for (std::size_t i = std::min<std::size_t>(tail, 8); i > 0; --i) k1 = k1 << 8 | static_cast<unsigned char>(at[i - 1]);
+  if (tail > 8) {
+    k2 *= c2;
+    k2 = Rotated(k2, 33);
+    h2 ^= k2 * c1;
+  }
+  if (tail > 0) {
+    k1 *= c1;
+    k1 = Rotated(k1, 31);
+    h1 ^= k1 * c2;
+  }
+  h1 ^= bytes.size();
+  h2 ^= bytes.size();
+  h1 += h2;
+  h2 += h1;
+  h1 = Mixed(h1);
+  h2 = Mixed(h2);
+  h1 += h2;
+  h2 += h1;
+  high = h1;
+  low = h2;
+}
+
+}  // namespace
+
+void TComponentKeyMaker::Begin(std::string_view directory) {
+  Hash128(directory, directoryHigh_, directoryLow_);
+  sumHigh_ = sumLow_ = count_ = 0;
+  first_.clear();
+  keyPath_.clear();
+}
+
+void TComponentKeyMaker::AddFile(std::string_view foldedName, bool keyPath) {
+  if (count_ == 0) first_.assign(foldedName);
+  if (keyPath && keyPath_.empty()) keyPath_.assign(foldedName);
+  std::uint64_t high = 0, low = 0;
+  Hash128(foldedName, high, low);
+  // A sum: the same for the names in any order.
+  sumHigh_ += high;
+  sumLow_ += low;
+  ++count_;
+}
+
+TComponentKey TComponentKeyMaker::Key() const { return KeyWith(keyPath_.empty() && count_ > 0 ? first_ : keyPath_); }
+
+TComponentKey TComponentKeyMaker::KeyWith(std::string_view keyPath) const {
+  std::array<std::uint64_t, 7> parts{directoryHigh_, directoryLow_, sumHigh_, sumLow_, count_, 0, 0};
+  Hash128(keyPath, parts[5], parts[6]);
+  TComponentKey key;
+  Hash128(std::string_view(reinterpret_cast<const char*>(parts.data()), sizeof parts), key.High, key.Low);
+  return key;
+}
+
+TComponentKey ComponentKey(std::string_view directory, const std::vector<std::string>& foldedNames,
+                           std::string_view keyPath) {
+  TComponentKeyMaker maker;
+  maker.Begin(directory);
+  for (const std::string& name : foldedNames) maker.AddFile(name, false);
+  return maker.KeyWith(keyPath);
 }
 
 struct TLineReader::File {
@@ -630,10 +720,12 @@ void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
     buffering_ = excluding_ || holdWhole_;
     keptFiles_ = excludedFiles_ = 0;
     placeholder_ = false;
-    if (choices_.KeepGuids) tree_.DirectoryKey(componentDirectory_);
+    if (choices_.KeepGuids) {
+      tree_.DirectoryKey(componentDirectory_);
+      componentKey_.Begin(componentDirectory_);
+    }
     componentNames_.clear();
     componentFolded_.clear();
-    keyPath_.clear();
   } else if (element == TElement::kFile && excluding_ && !cuttingFile_) {
     CopyTo(at);
     holding_ = true;
@@ -694,10 +786,18 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
         break;
       }
       ++keptFiles_;
-      if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, false));
-      if (inComponent_ && choices_.KeepGuids) {
-        AddComponentFile(componentFolded_, keyPath_, name, tag);
-        if (holdWhole_) componentNames_.push_back(name);
+      const bool keyed = inComponent_ && choices_.KeepGuids;
+      if (!excluding_ && (keyed || choices_.CollectPaths)) {  // else folded already to match the patterns
+        folded_.clear();
+        AppendFoldedName(folded_, name);
+      }
+      if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, folded_, false));
+      if (keyed) {
+        componentKey_.AddFile(folded_, MarksKeyPath(tag));
+        if (choices_.CollectPaths) {
+          componentFolded_.push_back(folded_);
+          if (holdWhole_) componentNames_.push_back(name);
+        }
       }
       if (buffering_ && !holdWhole_) LetComponentGo();  // a file stays, and so does its component
       break;
@@ -755,7 +855,7 @@ void TFragmentStream::EndComponent(std::size_t end) {
   if (choices_.KeepGuids && placeholder_) {
     bool kept = false;
     if (holdWhole_) {
-      const std::string guid = ClaimEarlierGuid(KeyOfComponent(componentDirectory_, componentFolded_, keyPath_));
+      const std::string guid = ClaimEarlierGuid(componentKey_.Key());
       if (!guid.empty()) {
         std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
         line.replace(guidAt_, PlaceholderValueLength, guid);
@@ -773,7 +873,7 @@ void TFragmentStream::EndComponent(std::size_t end) {
   if (buffering_) LetComponentGo();
 }
 
-std::string TFragmentStream::ClaimEarlierGuid(const std::string& key) {
+std::string TFragmentStream::ClaimEarlierGuid(const TComponentKey& key) {
   if (!earlier_) return {};
   const auto it = earlier_->ByKey.find(key);
   if (it == earlier_->ByKey.end()) return {};
@@ -926,7 +1026,9 @@ std::string TFragmentStream::StableGuid(const TInstallPath& path, std::string_vi
   if (choices_.KeepGuids) {
     std::string directory;
     tree_.DirectoryKey(directory);
-    guid = ClaimEarlierGuid(ComponentKey(directory, {std::string(name)}, name));
+    componentKey_.Begin(directory);
+    componentKey_.AddFile(name, false);
+    guid = ClaimEarlierGuid(componentKey_.KeyWith(name));
     if (!guid.empty())
       ++kept_;
     else

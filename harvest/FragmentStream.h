@@ -14,6 +14,7 @@
 // none is new. Directories whose paths compare equal (names that differ only in case, on a
 // file system that tells them apart) are told apart by their order.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,12 +60,44 @@ struct TInstallPath {
   std::string Shown;  // as the fragment names it
 };
 
+// The key by which a component keeps its GUID: a 128-bit hash of its directory's key (its
+// folded install path), the set of its folded file names (in any order, each as often as it
+// comes) and its key path's folded name (the file marked as the key path, else the first).
+struct TComponentKey {
+  std::uint64_t High = 0, Low = 0;
+  bool operator==(const TComponentKey&) const = default;
+};
+
+struct TComponentKeyHash {
+  std::size_t operator()(const TComponentKey& key) const { return static_cast<std::size_t>(key.Low); }
+};
+
+// Makes a component's key a file at a time, with no copy of its names but the key path's.
+class TComponentKeyMaker {
+ public:
+  void Begin(std::string_view directory);
+  // A file of the component by its folded name; keyPath: it is marked KeyPath="yes".
+  void AddFile(std::string_view foldedName, bool keyPath);
+  TComponentKey Key() const;
+  // The key with this key path's folded name.
+  TComponentKey KeyWith(std::string_view keyPath) const;
+
+ private:
+  std::uint64_t directoryHigh_ = 0, directoryLow_ = 0;
+  std::uint64_t sumHigh_ = 0, sumLow_ = 0, count_ = 0;  // over the names' hashes
+  std::string first_, keyPath_;
+};
+
+// The same key at once.
+TComponentKey ComponentKey(std::string_view directory, const std::vector<std::string>& foldedNames,
+                           std::string_view keyPath);
+
 // A component of an earlier fragment.
 struct TEarlierComponent {
   std::string Directory;            // the folded install path of its directory (TTree::DirectoryKey)
   std::string DirectoryShown;       // as the fragment names it, without a last "\"
   std::vector<std::string> Names;   // its file names as written (for a check)
-  std::vector<std::string> Folded;  // the same folded, in their order
+  std::vector<std::string> Folded;  // the same folded, in their order (for a check)
 };
 
 // What stands in a folder's fragment file before the harvest replaces it.
@@ -77,17 +110,12 @@ struct TEarlierFragment {
   // there. Its components are then none: every component gets a new GUID.
   std::string Unreadable;
   std::string Bytes;  // its contents (for a check)
-  // component key (ComponentKey): its GUID in the registry form (braces, upper case), "" when it has none
-  std::unordered_map<std::string, std::string> Guids;
-  std::vector<TEarlierComponent> Components;           // in their order
-  std::unordered_map<std::string, std::size_t> ByKey;  // component key: its place in Components
+  // component key: its GUID in the registry form (braces, upper case), "" when it has none
+  std::unordered_map<TComponentKey, std::string, TComponentKeyHash> Guids;
+  std::vector<TEarlierComponent> Components;                                // in their order
+  std::unordered_map<TComponentKey, std::size_t, TComponentKeyHash> ByKey;  // component key: its place in Components
   std::vector<TInstallPath> Paths;                     // the files and folders (for a check)
 };
-
-// The key by which a component keeps its GUID: its directory's key, its folded file names
-// in their sorted order and its key path's folded name (the file marked as the key path,
-// else the first).
-std::string ComponentKey(std::string_view directory, std::vector<std::string> foldedNames, std::string_view keyPath);
 
 // A component that got a new GUID because its files changed: its directory as the fragment
 // names it, the names added to and removed from that directory's changed components.
@@ -282,7 +310,7 @@ class TFragmentStream {
   // The earlier GUID of the component of this key (KeepGuids), when it goes to this one: the
   // first component to claim it, in this fragment and in the folders before (ClaimedGuids),
   // and then claimed; "" otherwise.
-  std::string ClaimEarlierGuid(const std::string& key);
+  std::string ClaimEarlierGuid(const TComponentKey& key);
   void WriteComponentGroup();
 
   TStreamChoices choices_;
@@ -315,8 +343,9 @@ class TFragmentStream {
   bool holdWhole_ = false;
   std::size_t guidLine_ = 0, guidAt_ = 0;
   std::string componentDirectory_;
+  // Its files' names as written and folded, kept for the report of changes (CollectPaths).
   std::vector<std::string> componentNames_, componentFolded_;
-  std::string keyPath_;       // the folded name of the file marked as the key path
+  TComponentKeyMaker componentKey_;
   bool placeholder_ = false;  // the component's tag held the GUID placeholder
 
   // With StableIds: the component's start tag is held (in hold_) until its first File

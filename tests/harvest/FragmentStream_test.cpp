@@ -235,6 +235,35 @@ TEST(FragmentStream, ComponentsFoundBeforeKeepTheirGuids) {
   EXPECT_EQ(second.refs.size(), 4u);
 }
 
+// A component's key: the same for its names in any order; another for another directory, a
+// name more or less (one twice counts twice: a sum of the names' hashes, not an exclusive
+// or), another key path, a name moved between the directory and the names.
+TEST(FragmentStream, ComponentKeyComparesTheSetOfNames) {
+  struct Case {
+    std::string directory;
+    std::vector<std::string> names;
+    std::string keyPath;
+  };
+  const Case base{"\\FOO", {"A", "B", "C"}, "A"};
+  EXPECT_EQ(ComponentKey(base.directory, base.names, base.keyPath), ComponentKey("\\FOO", {"C", "A", "B"}, "A"));
+  const std::vector<Case> others = {
+      {"\\FOO\\BAR", {"A", "B", "C"}, "A"}, {"\\FOO", {"A", "B"}, "A"},           {"\\FOO", {"A", "B", "C", "C"}, "A"},
+      {"\\FOO", {"A", "A", "B", "C", "C"}, "A"}, {"\\FOO", {"A", "B", "C"}, "B"},     {"\\FOO", {"A", "B", "C"}, ""},
+      {"\\FOOA", {"B", "C"}, "A"},            {"\\FOO", {"AB", "C"}, "A"},          {"", {"A", "B", "C"}, "A"}};
+  for (const Case& other : others)
+    EXPECT_FALSE(ComponentKey(base.directory, base.names, base.keyPath) ==
+                 ComponentKey(other.directory, other.names, other.keyPath))
+        << other.directory << " " << other.names.size() << " " << other.keyPath;
+  // Made a file at a time: the file marked as the key path, else the first.
+  TComponentKeyMaker maker;
+  maker.Begin("\\FOO");
+  for (const std::string name : {"C", "B", "A"}) maker.AddFile(name, name == std::string("B"));
+  EXPECT_EQ(maker.Key(), ComponentKey("\\FOO", {"A", "B", "C"}, "B"));
+  maker.Begin("\\FOO");
+  for (const std::string name : {"C", "B", "A"}) maker.AddFile(name, false);
+  EXPECT_EQ(maker.Key(), ComponentKey("\\FOO", {"A", "B", "C"}, "C"));
+}
+
 // The file names tell apart the components of one directory, whatever their order; the
 // same folder name elsewhere in the tree is another key.
 TEST(FragmentStream, KeyIsThePathTheFileNamesAndTheKeyPath) {
@@ -248,10 +277,10 @@ TEST(FragmentStream, KeyIsThePathTheFileNamesAndTheKeyPath) {
       "<Component Id=\"c2\" Guid=\"{33333333-3333-4333-8333-333333333333}\"><File Id=\"f2\" Name=\"c\" /></Component>",
       "</Directory></Directory></DirectoryRef></Fragment></Wix>"};
   const TEarlierFragment earlier = EarlierOf(lines, folder);
-  EXPECT_EQ(earlier.Guids, (std::unordered_map<std::string, std::string>{
-                               {"\\FOO\nA\n>A", "{11111111-1111-4111-8111-111111111111}"},
-                               {"\\FOO\nB\n>B", "{22222222-2222-4222-8222-222222222222}"},
-                               {"\\FOO\\FOO\nC\n>C", "{33333333-3333-4333-8333-333333333333}"}}));
+  EXPECT_EQ(earlier.Guids, (std::unordered_map<TComponentKey, std::string, TComponentKeyHash>{
+                               {ComponentKey("\\FOO", {"A"}, "A"), "{11111111-1111-4111-8111-111111111111}"},
+                               {ComponentKey("\\FOO", {"B"}, "B"), "{22222222-2222-4222-8222-222222222222}"},
+                               {ComponentKey("\\FOO\\FOO", {"C"}, "C"), "{33333333-3333-4333-8333-333333333333}"}}));
   std::vector<std::string> again = lines;
   for (std::string& line : again)
     for (const char* guid : {"{11111111-1111-4111-8111-111111111111}", "{22222222-2222-4222-8222-222222222222}",
@@ -378,7 +407,7 @@ TEST(FragmentStream, FileThatIsNoFragmentGivesNoGuids) {
             "<Wix><Fragment><DirectoryRef Id=\"INSTALLDIR\"><Directory Name=\"Foo\">"
             "<Component Guid=\"*\"/></Directory></DirectoryRef></Fragment></Wix>");
   const TEarlierFragment odd = ReadEarlierFragment(folder / "odd.wxs", false);
-  EXPECT_EQ(odd.Guids, (std::unordered_map<std::string, std::string>{{"\\FOO\n>", ""}}));
+  EXPECT_EQ(odd.Guids, (std::unordered_map<TComponentKey, std::string, TComponentKeyHash>{{ComponentKey("\\FOO", {}, ""), ""}}));
   TStreamChoices keep;
   keep.KeepGuids = true;
   StreamRun run;
