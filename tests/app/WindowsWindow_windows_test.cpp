@@ -163,6 +163,33 @@ TEST_F(WindowsWindowTest, TabVisitsTheProgressMemoThenTheHolderPanelsInTheirOrde
   EXPECT_EQ(w.MemoTallow->Lines().Count(), 0);  // no tab went into the memo
 }
 
+// The splitter dragged with the mouse (its window captures the mouse while the drag draws
+// its outline on the form): the holder panel follows, never below its least height.
+TEST_F(WindowsWindowTest, DraggingTheSplitterResizesTheHolderNeverBelowItsMinimum) {
+  TQuarnelForm& w = Start();
+  HWND splitter = WindowOf(w.Splitter1);
+  auto drag = [&](int dy) {
+    ::SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4));
+    EXPECT_EQ(::GetCapture(), splitter);
+    ::SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 4 + dy));
+    ::SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(20, 4 + dy));
+    EXPECT_EQ(::GetCapture(), nullptr);
+  };
+  drag(40);
+  EXPECT_EQ(w.PanelHolder->Height(), 473);
+  EXPECT_EQ(w.Splitter1->Top(), w.PanelHolder->Top() + 473);
+  EXPECT_EQ(w.PanelProgress->Top(), w.Splitter1->Top() + 8);
+  RECT r;
+  ::GetWindowRect(splitter, &r);
+  POINT top{0, 0};
+  ::ClientToScreen(Form(), &top);
+  EXPECT_EQ(r.top - top.y, w.Splitter1->Top() - (w.Height() - w.ClientHeight()));  // the window moved too
+  drag(-300);
+  EXPECT_EQ(w.PanelHolder->Height(), 370);
+  EXPECT_EQ(w.PanelTopSettings->Height(), 209);
+  EXPECT_EQ(w.PanelTallowList->Height(), 370 - 209);
+}
+
 struct ValidationCase {
   const char* Field;
   std::string Text;  // "$" stands for the project folder

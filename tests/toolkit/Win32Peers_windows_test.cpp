@@ -234,6 +234,47 @@ TEST_F(Win32PeersTest, AMemoTakesDroppedFilesAndPastedText) {
   EXPECT_EQ(events.Texts.back(), "C:\\Program Files\\R&D\nC:\\Données\nC:\\Temp\\ä");
 }
 
+// The drag outline's surface over a form and its children: the dotted rectangle inverts
+// every other pixel of its frame, a second one restores them, and what was drawn goes with
+// the surface.
+TEST_F(Win32PeersTest, TheDrawingSurfaceOverAFormInvertsAndRestores) {
+  Recorder events;
+  events.OnPaint = [](const TPixelView& view) {
+    TCanvas canvas(view);
+    canvas.Brush.Color = clTeal;
+    canvas.FillRect({0, 0, view.Width, view.Height});
+  };
+  auto painted = backend::CreatePaintedPeer(events);
+  painted->SetParent(form.get());
+  painted->SetBounds({20, 20, 220, 120});
+  painted->SetVisible(true);
+  ::UpdateWindow(win32::PeerWindow(painted.get()));
+  ASSERT_GT(events.Paints, 0);
+  {
+    auto surface = backend::CreateSurfacePeer(form.get());
+    const TRect bounds = surface->Bounds();
+    EXPECT_EQ(bounds.Width(), 400);
+    EXPECT_EQ(bounds.Height(), 300);
+    EXPECT_EQ(surface->Pixel(50, 50), ColorToRGB(clTeal));  // over the child
+    surface->DrawFocusRect({40, 40, 140, 60});
+    EXPECT_NE(surface->Pixel(40, 40), surface->OriginalPixel(40, 40));
+    EXPECT_EQ(surface->Pixel(40, 40), ColorToRGB(clTeal) ^ 0xFFFFFF);
+    EXPECT_EQ(surface->OriginalPixel(40, 40), ColorToRGB(clTeal));
+    EXPECT_EQ(surface->Pixel(50, 50), ColorToRGB(clTeal));  // inside the frame: as it was
+    // The screen shows the outline.
+    int w = 0, h = 0;
+    std::vector<TPixel> shown = win32::ShownPixels(win32::PeerWindow(painted.get()), w, h);
+    EXPECT_EQ(ColorOfPixel(shown[std::size_t(20) * w + 20]), ColorToRGB(clTeal) ^ 0xFFFFFF);
+    surface->DrawFocusRect({40, 40, 140, 60});
+    EXPECT_EQ(surface->Pixel(40, 40), ColorToRGB(clTeal));
+    surface->DrawFocusRect({60, 60, 120, 90});
+  }
+  ProcessPendingMessages();
+  int w = 0, h = 0;
+  std::vector<TPixel> shown = win32::ShownPixels(win32::PeerWindow(painted.get()), w, h);
+  EXPECT_EQ(ColorOfPixel(shown[std::size_t(40) * w + 40]), ColorToRGB(clTeal));  // gone with the surface
+}
+
 TEST_F(Win32PeersTest, CheckBoxesReportEveryChangeAndTheStatusBarShowsItsText) {
   Recorder events;
   auto box = backend::CreateCheckBoxPeer(events);

@@ -156,6 +156,7 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
   void SetCapture(bool capture) override {
+    pressCapture_ = false;  // the control's own capture: it releases it
     if (capture)
       ::SetCapture(inner_);
     else if (::GetCapture() == inner_)
@@ -354,9 +355,28 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
       default:
         break;
     }
+    if (message == WM_CAPTURECHANGED) {
+      pressCapture_ = false;
+      return false;
+    }
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && inner_ == hwnd_) {
+      const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+                         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+      const bool release = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
       if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && tabStop_) ::SetFocus(hwnd_);
+      // A press takes the mouse until the last button goes up, as the Qt backend's widgets do,
+      // so that a drag goes on outside the window.
+      if (press && ::GetCapture() != hwnd_) {
+        ::SetCapture(hwnd_);
+        pressCapture_ = true;
+      }
+      const auto alive = alive_;
       Mouse(message, wParam, lParam);
+      if (*alive && release && pressCapture_ && !(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) &&
+          ::GetCapture() == hwnd_) {
+        pressCapture_ = false;
+        ::ReleaseCapture();
+      }
       result = 0;
       return true;
     }
@@ -445,6 +465,7 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
   std::string text_;
   TCursorKind cursor_ = TCursorKind::Default;
   TDibPicture picture_;
+  bool pressCapture_ = false;  // the mouse taken by a press, not by SetCapture
 };
 
 // The parking window: a hidden popup of our class that handles nothing itself.
