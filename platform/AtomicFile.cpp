@@ -24,8 +24,24 @@ bool IsStagingName(std::string_view fileName) {
   return true;
 }
 
-// Ownership of a staged file moves with it; the one left behind has nothing to discard.
 namespace {
+
+// The folder part of a path with its delimiter ("" for a bare name). Windows takes "/" too.
+std::string FolderPart(const std::string& path) {
+  std::size_t split = LastPathSplit(path);
+  if (PathDelim != '/') {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && (split == std::string::npos || slash > split)) split = slash;
+  }
+  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
+}
+
+// A name for a temporary file: the prefix and eight hex digits.
+std::string StagingName() {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(atomic::RandomNumber()));
+  return std::string(StagingPrefix) + name;
+}
 
 // The folder holds of this process: one per folder, shared by all its writers there.
 class FolderHolds {
@@ -151,10 +167,28 @@ std::size_t FolderLock::RemoveStagingLeftovers() const {
   return FolderHolds::Instance().HeldAlone(token_) ? RemoveLeftoversHeld(token_, folder_) : 0;
 }
 
+StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLink)
+    : target_(target), replaced_(atLink == AtLink::Follow ? FinalTarget(target) : target) {
+  const std::string folder = FolderPart(replaced_);
+  folderLock_ = atomic::HoldForWriter(folder);
+  std::error_code error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = folder + StagingName();
+    bool exists = false;
+    file_ = atomic::CreateNewFile(temporary_, access, error, exists);
+    if (file_ != -1) return;
+    if (!exists) break;
+  }
+  temporary_.clear();
+  atomic::LetGo(std::exchange(folderLock_, -1));
+  throw std::system_error(error, "cannot create a temporary file beside \"" + target_ + "\"");
+}
+
 StagedFile::~StagedFile() {
   if (!committed_) Discard();
 }
 
+// Ownership of a staged file moves with it; the one left behind has nothing to discard.
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)),
       replaced_(std::move(other.replaced_)),
@@ -182,6 +216,48 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, File
   file.Commit();
 }
 
+void StagedFile::Write(std::string_view bytes) {
+  if (const std::error_code error = atomic::WriteAll(file_, bytes))
+    throw std::system_error(error, "cannot write \"" + target_ + "\"");
+}
+
+void StagedFile::Finish() {
+  if (file_ == -1) return;
+  if (const std::error_code error = atomic::FlushAndClose(std::exchange(file_, -1)))
+    throw std::system_error(error, "cannot write \"" + target_ + "\"");
+}
+
+void StagedFile::Rename() {
+  if (committed_) return;
+  Finish();
+  if (const std::error_code error = atomic::MoveOver(temporary_, replaced_))
+    throw std::system_error(error, "cannot replace \"" + target_ + "\"");
+  committed_ = true;
+  temporary_.clear();
+  atomic::LetGo(std::exchange(folderLock_, -1));
+}
+
+void StagedFile::Commit() {
+  if (committed_) return;
+  Rename();
+  // The rename is durable once the folder is synced; at best effort, as the file is in place.
+  SyncFolder(FolderPart(replaced_));
+}
+
+void StagedFile::Keep() noexcept {
+  if (file_ != -1) atomic::CloseFile(std::exchange(file_, -1));
+  temporary_.clear();
+  committed_ = true;  // nothing left for the destructor to remove
+  atomic::LetGo(std::exchange(folderLock_, -1));
+}
+
+void StagedFile::Discard() noexcept {
+  if (file_ != -1) atomic::CloseFile(std::exchange(file_, -1));
+  if (!temporary_.empty()) atomic::RemoveFile(temporary_);
+  temporary_.clear();
+  atomic::LetGo(std::exchange(folderLock_, -1));
+}
+
 std::string StagedFile::Contents() const {
   if (temporary_.empty())
     throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "cannot read \"" + target_ + "\"");
@@ -194,16 +270,6 @@ namespace {
 
 constexpr std::string_view RecordHeader = "staged-files commit 1";
 constexpr std::string_view RecordEnd = "end";
-
-// The folder part of a path with its delimiter ("" for a bare name). Windows takes "/" too.
-std::string FolderPart(const std::string& path) {
-  std::size_t split = LastPathSplit(path);
-  if (PathDelim != '/') {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && (split == std::string::npos || slash > split)) split = slash;
-  }
-  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
-}
 
 // A name in the record: the bytes below 0x20 and "%" as "%XX", so that tabs and line ends
 // stay the record's own.
@@ -361,7 +427,8 @@ std::optional<std::size_t> CompleteCommit(const std::string& folder) {
     // A temporary file that is gone has been renamed already: every one was in place
     // before the record was written.
     if (!atomic::IsPlainFile(base + entry.staged)) continue;
-    atomic::RenameOver(base + entry.staged, base + entry.target);
+    if (const std::error_code error = atomic::MoveOver(base + entry.staged, base + entry.target))
+      throw std::system_error(error, "cannot replace \"" + base + entry.target + "\"");
     folders.insert(FolderPart(base + entry.target));
     ++renamed;
   }

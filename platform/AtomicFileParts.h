@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "platform/AtomicFile.h"
 
 namespace platform::atomic {
 
@@ -46,11 +50,23 @@ std::vector<std::string> EntryNames(std::intptr_t token, const std::string& fold
 bool IsPlainFileIn(std::intptr_t token, const std::string& folder, const std::string& name);
 bool RemoveFileIn(std::intptr_t token, const std::string& folder, const std::string& name);
 
+// A staged file's handle (a descriptor, or a Windows HANDLE; -1: none) and what is done
+// with it: made at path, which nothing may stand at yet (POSIX: with the mode of access,
+// less the umask), -1 and the error when it cannot be (exists: something stands there);
+// all of the bytes written; flushed to the disk and closed; closed alone. A write on -1
+// gives the error of a handle that is none.
+std::intptr_t CreateNewFile(const std::string& path, FileAccess access, std::error_code& error, bool& exists);
+std::error_code WriteAll(std::intptr_t file, std::string_view bytes);
+std::error_code FlushAndClose(std::intptr_t file);
+void CloseFile(std::intptr_t file);
+// Random bits for the temporary files' names.
+std::uint32_t RandomNumber();
+
 // True when a regular file stands at path (a link is none).
 bool IsPlainFile(const std::string& path);
-// Renames from over to, without following a link at to and without syncing the folder.
-// Throws std::system_error.
-void RenameOver(const std::string& from, const std::string& to);
+// Renames from over to, without following a link at to and without syncing the folder
+// (Windows: the rename written through): the error, if any.
+std::error_code MoveOver(const std::string& from, const std::string& to);
 // The contents of the file at path, none when nothing stands there. Throws
 // std::system_error when it is no regular file, holds more than limit bytes or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t limit);

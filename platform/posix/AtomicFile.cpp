@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -28,8 +27,14 @@ namespace {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-// The file a rename should replace: the final target of a link, else the path itself.
-std::string ReplacedFile(const std::string& target) {
+int OpenFolder(const std::string& folder) {
+  return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+// The final target of a link (each link on the way read in turn), else the path itself.
+std::string FinalTarget(const std::string& target) {
   struct stat st;
   if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
   std::string path = target;
@@ -47,31 +52,6 @@ std::string ReplacedFile(const std::string& target) {
   }
   return path;
 }
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t split = LastPathSplit(path);
-  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
-}
-
-int OpenFolder(const std::string& folder) {
-  return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-std::string StagingName() {
-  unsigned char bytes[4];
-  if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
-    static unsigned counter = 0;
-    const unsigned value = static_cast<unsigned>(::getpid()) * 2654435761u + counter++;
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-  char name[16];
-  std::snprintf(name, sizeof name, "%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3]);
-  return std::string(StagingPrefix) + name;
-}
-
-}  // namespace
-
-std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
 
 void SyncFolder(const std::string& folder) {
   const int fd = OpenFolder(folder);
@@ -151,13 +131,55 @@ bool RemoveFileIn(std::intptr_t token, const std::string& /*folder*/, const std:
   return ::unlinkat(static_cast<int>(token), name.c_str(), 0) == 0;
 }
 
+std::intptr_t CreateNewFile(const std::string& path, FileAccess access, std::error_code& error, bool& exists) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access == FileAccess::OwnerOnly ? 0600 : 0666);
+  if (fd >= 0) return fd;
+  error = std::error_code(errno, std::generic_category());
+  exists = errno == EEXIST;
+  return -1;
+}
+
+std::error_code WriteAll(std::intptr_t file, std::string_view bytes) {
+  if (file < 0) return std::error_code(EBADF, std::generic_category());
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::error_code(errno, std::generic_category());
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::error_code FlushAndClose(std::intptr_t file) {
+  const int fd = static_cast<int>(file);
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? std::error_code() : std::error_code(error, std::generic_category());
+}
+
+void CloseFile(std::intptr_t file) { ::close(static_cast<int>(file)); }
+
+std::uint32_t RandomNumber() {
+  unsigned char bytes[4];
+  if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
+    static unsigned counter = 0;
+    const unsigned value = static_cast<unsigned>(::getpid()) * 2654435761u + counter++;
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+  return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void RenameOver(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) Throw(errno, "cannot replace \"" + to + "\"");
+std::error_code MoveOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  return std::error_code(errno, std::generic_category());
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t limit) {
@@ -191,73 +213,5 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace atomic
-
-StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLink)
-    : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
-  const std::string folder = FolderOf(replaced_);
-  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-  folderLock_ = atomic::HoldForWriter(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = folder + StagingName();
-    file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (file_ >= 0) return;
-    if (errno != EEXIST) break;
-  }
-  const int error = errno;
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-  Throw(error, "cannot create a temporary file beside \"" + target_ + "\"");
-}
-
-void StagedFile::Write(std::string_view bytes) {
-  if (file_ < 0) Throw(EBADF, "cannot write \"" + target_ + "\"");
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(static_cast<int>(file_), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Throw(errno, "cannot write \"" + target_ + "\"");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void StagedFile::Finish() {
-  if (file_ < 0) return;
-  const int fd = static_cast<int>(std::exchange(file_, -1));
-  int error = ::fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) Throw(error, "cannot write \"" + target_ + "\"");
-}
-
-void StagedFile::Rename() {
-  if (committed_) return;
-  Finish();
-  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) Throw(errno, "cannot replace \"" + target_ + "\"");
-  committed_ = true;
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
-
-void StagedFile::Commit() {
-  if (committed_) return;
-  Rename();
-  // The rename is durable once the folder is synced; at best effort, as the file is in place.
-  SyncFolder(FolderOf(replaced_));
-}
-
-void StagedFile::Keep() noexcept {
-  if (file_ >= 0) ::close(static_cast<int>(std::exchange(file_, -1)));
-  temporary_.clear();
-  committed_ = true;  // nothing left for the destructor to remove
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
-
-void StagedFile::Discard() noexcept {
-  if (file_ >= 0) ::close(static_cast<int>(file_));
-  file_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
 
 }  // namespace platform

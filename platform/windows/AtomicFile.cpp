@@ -6,12 +6,12 @@
 // process share its handle.
 #include "platform/AtomicFile.h"
 
-#include <cstdio>
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "platform/AtomicFileParts.h"
 #include "platform/Guid.h"
+#include "platform/Links.h"
 #include "platform/windows/Text.h"
 
 namespace platform {
@@ -22,47 +22,9 @@ namespace {
 
 HANDLE FileOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
-// The folder part of a path, with its delimiter; the system takes "/" for "\" too.
-std::string FolderOf(const std::string& path) {
-  const std::size_t split = path.find_last_of("\\/:");
-  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
-}
-
-// The file a rename should replace: the final target of a symbolic link, else the path.
-std::string ReplacedFile(const std::string& target) {
-  const std::wstring wide = windows::Wide(target);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return target;
-  windows::Handle file(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file) return target;
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return target;
-    if (length < buffer.size()) {
-      std::wstring path(buffer.data(), length);
-      if (path.starts_with(L"\\\\?\\UNC\\"))
-        path = L"\\\\" + path.substr(8);
-      else if (path.starts_with(L"\\\\?\\"))
-        path = path.substr(4);
-      return windows::Utf8(path);
-    }
-    buffer.resize(length);
-  }
-}
-
 HANDLE OpenFolder(const std::string& folder, DWORD access, DWORD share) {
   return ::CreateFileW(windows::Wide(folder.empty() ? "." : folder).c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-std::string StagingName() {
-  const Guid random = NewGuid();
-  char name[16];
-  std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(random.Data1));
-  return std::string(StagingPrefix) + name;
 }
 
 // The path of an entry of the folder.
@@ -72,7 +34,11 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string FinalTarget(const std::string& path) { return ReplacedFile(path); }
+// The final target of a symbolic link (a reparse point), else the path.
+std::string FinalTarget(const std::string& path) {
+  const std::optional<std::string> link = LinkTarget(path);
+  return link && !link->empty() ? *link : path;
+}
 
 // Every rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to sync.
 void SyncFolder(const std::string&) {}
@@ -144,16 +110,47 @@ bool RemoveFileIn(std::intptr_t /*token*/, const std::string& folder, const std:
   return ::DeleteFileW(windows::Wide(PathIn(folder, name)).c_str()) != 0;
 }
 
+std::intptr_t CreateNewFile(const std::string& path, FileAccess /*access*/, std::error_code& error, bool& exists) {
+  const HANDLE file =
+      ::CreateFileW(windows::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return reinterpret_cast<std::intptr_t>(file);
+  error = windows::LastError();
+  exists = error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS;
+  return -1;
+}
+
+std::error_code WriteAll(std::intptr_t file, std::string_view bytes) {
+  if (file == -1) return std::error_code(ERROR_INVALID_HANDLE, windows::ErrorCategory());
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
+    if (!::WriteFile(FileOf(file), bytes.data(), piece, &written, nullptr)) return windows::LastError();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code FlushAndClose(std::intptr_t file) {
+  DWORD error = ::FlushFileBuffers(FileOf(file)) ? 0 : ::GetLastError();
+  if (!::CloseHandle(FileOf(file)) && error == 0) error = ::GetLastError();
+  return error == 0 ? std::error_code() : std::error_code(static_cast<int>(error), windows::ErrorCategory());
+}
+
+void CloseFile(std::intptr_t file) { ::CloseHandle(FileOf(file)); }
+
+std::uint32_t RandomNumber() { return NewGuid().Data1; }
+
 bool IsPlainFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(windows::Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
-void RenameOver(const std::string& from, const std::string& to) {
-  if (!::MoveFileExW(windows::Wide(from).c_str(), windows::Wide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    Throw("cannot replace \"" + to + "\"");
+std::error_code MoveOver(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(windows::Wide(from).c_str(), windows::Wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  return windows::LastError();
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t limit) {
@@ -189,78 +186,5 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t 
 void RemoveFile(const std::string& path) { ::DeleteFileW(windows::Wide(path).c_str()); }
 
 }  // namespace atomic
-
-StagedFile::StagedFile(const std::string& target, FileAccess /*access*/, AtLink atLink)
-    : target_(target), replaced_(atLink == AtLink::Follow ? ReplacedFile(target) : target) {
-  const std::string folder = FolderOf(replaced_);
-  folderLock_ = atomic::HoldForWriter(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = folder + StagingName();
-    const HANDLE file = ::CreateFileW(windows::Wide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      file_ = reinterpret_cast<std::intptr_t>(file);
-      return;
-    }
-    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  const DWORD error = ::GetLastError();
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-  ::SetLastError(error);
-  Throw("cannot create a temporary file beside \"" + target_ + "\"");
-}
-
-void StagedFile::Write(std::string_view bytes) {
-  if (file_ == -1) {
-    ::SetLastError(ERROR_INVALID_HANDLE);
-    Throw("cannot write \"" + target_ + "\"");
-  }
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
-    if (!::WriteFile(FileOf(file_), bytes.data(), piece, &written, nullptr)) Throw("cannot write \"" + target_ + "\"");
-    bytes.remove_prefix(written);
-  }
-}
-
-void StagedFile::Finish() {
-  if (file_ == -1) return;
-  const HANDLE file = FileOf(std::exchange(file_, -1));
-  DWORD error = ::FlushFileBuffers(file) ? 0 : ::GetLastError();
-  if (!::CloseHandle(file) && error == 0) error = ::GetLastError();
-  if (error != 0) {
-    ::SetLastError(error);
-    Throw("cannot write \"" + target_ + "\"");
-  }
-}
-
-void StagedFile::Commit() { Rename(); }
-
-void StagedFile::Rename() {
-  if (committed_) return;
-  Finish();
-  if (!::MoveFileExW(windows::Wide(temporary_).c_str(), windows::Wide(replaced_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    Throw("cannot replace \"" + target_ + "\"");
-  committed_ = true;
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
-
-void StagedFile::Keep() noexcept {
-  if (file_ != -1) ::CloseHandle(FileOf(std::exchange(file_, -1)));
-  temporary_.clear();
-  committed_ = true;  // nothing left for the destructor to remove
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
-
-void StagedFile::Discard() noexcept {
-  if (file_ != -1) ::CloseHandle(FileOf(file_));
-  file_ = -1;
-  if (!temporary_.empty()) ::DeleteFileW(windows::Wide(temporary_).c_str());
-  temporary_.clear();
-  atomic::LetGo(std::exchange(folderLock_, -1));
-}
 
 }  // namespace platform
