@@ -98,32 +98,23 @@ std::string Unescaped(std::string_view raw) {
   return std::string(raw);
 }
 
-// The value of an attribute, unescaped; "" when absent.
-std::string AttributeText(std::string_view tag, std::string_view name, bool& found) {
-  return Unescaped(TagAttribute(tag, name, found));
-}
-
 // The name a Directory or File element gives its folder or file: LongName, else Name.
 std::string ElementName(std::string_view tag) {
   int which = 0;
   return Unescaped(PreferredTagAttribute(tag, "LongName", "Name", which));
 }
 
-// A File's name: its LongName or Name, else the last part of its Source.
-std::string FileName(std::string_view tag) {
-  std::string name = ElementName(tag);
+// A File's name: its LongName or Name, else the last part of its Source; whether it is
+// marked as its component's key path (KeyPath="yes").
+std::string FileName(std::string_view tag, bool* keyPath = nullptr) {
+  const TFileTagParts parts = FileTagParts(tag);
+  if (keyPath) *keyPath = parts.KeyPath;
+  std::string name = Unescaped(parts.HasLongName ? parts.LongName : parts.Name);
   if (name.empty()) {
-    bool found = false;
-    const std::string source = AttributeText(tag, "Source", found);
+    const std::string source = Unescaped(parts.Source);
     name = source.substr(source.find_last_of("\\/") + 1);
   }
   return name;
-}
-
-// Whether a File's tag marks it as its component's key path.
-bool MarksKeyPath(std::string_view tag) {
-  bool found = false;
-  return TagAttribute(tag, "KeyPath", found) == "yes";
 }
 
 // Reads an earlier fragment: the keys and GUIDs of its components, its install paths.
@@ -166,12 +157,13 @@ class EarlierReader {
         break;
       }
       case TElement::kFile: {
-        std::string name = FileName(tag);
+        bool keyPath = false;
+        std::string name = FileName(tag, &keyPath);
         if (paths_) result_.Paths.push_back(tree_.PathOf(name, false));
         if (inComponent_ && components_) {
           folded_.clear();
           AppendFoldedName(folded_, name);
-          key_.AddFile(folded_, MarksKeyPath(tag));
+          key_.AddFile(folded_, keyPath);
           if (names_) {
             component_.Folded.push_back(folded_);
             component_.Names.push_back(std::move(name));
@@ -693,7 +685,7 @@ void TFragmentStream::CopyTo(std::size_t at) {
 void TFragmentStream::EndOutputLine() {
   if (!(lineCut_ && IsBlankText(line_))) {
     if (buffering_)
-      buffer_.push_back(line_);
+      Buffer(line_);
     else
       Emit(line_);
   }
@@ -701,12 +693,20 @@ void TFragmentStream::EndOutputLine() {
   lineCut_ = false;
 }
 
+void TFragmentStream::Buffer(const std::string& line) {
+  if (buffered_ < buffer_.size())
+    buffer_[buffered_].assign(line);
+  else
+    buffer_.push_back(line);
+  ++buffered_;
+}
+
 void TFragmentStream::Emit(const std::string& line) { out_->push_back((*rewrite_)(line)); }
 
 void TFragmentStream::LetComponentGo() {
   buffering_ = false;
-  for (const std::string& line : buffer_) Emit(line);
-  buffer_.clear();
+  for (std::size_t i = 0; i < buffered_; ++i) Emit(buffer_[i]);
+  buffered_ = 0;
 }
 
 void TFragmentStream::StartTagOpened(TElement element, std::size_t at) {
@@ -742,7 +742,7 @@ void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to
   if (!holdWhole_) return;  // the rewriting gives it a new GUID
   // Its place, for the earlier GUID once the component's files are known.
   CopyTo(at + GuidValueOffset);
-  guidLine_ = buffer_.size();
+  guidLine_ = buffered_;
   guidAt_ = line_.size();
 }
 
@@ -760,7 +760,8 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
     case TElement::kFile: {
       if (cuttingFile_) break;  // a File inside an excluded one
       const bool needName = excluding_ || choices_.CollectPaths || choices_.KeepGuids;
-      const std::string name = needName ? FileName(tag) : std::string();
+      bool keyPath = false;
+      const std::string name = needName ? FileName(tag, &keyPath) : std::string();
       bool excluded = false;
       if (excluding_) {
         tree_.RelativeNames(names_);
@@ -793,7 +794,7 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       }
       if (choices_.CollectPaths) paths_.push_back(tree_.PathOf(name, folded_, false));
       if (keyed) {
-        componentKey_.AddFile(folded_, MarksKeyPath(tag));
+        componentKey_.AddFile(folded_, keyPath);
         if (choices_.CollectPaths) {
           componentFolded_.push_back(folded_);
           if (holdWhole_) componentNames_.push_back(name);
@@ -845,7 +846,7 @@ void TFragmentStream::EndComponent(std::size_t end) {
   if (buffering_ && keptFiles_ == 0 && excludedFiles_ > 0) {
     // Every file was left out: so is the component, with its lines.
     buffering_ = false;
-    buffer_.clear();
+    buffered_ = 0;
     line_.clear();
     copied_ = std::max(copied_, end);
     lineCut_ = true;
@@ -857,7 +858,7 @@ void TFragmentStream::EndComponent(std::size_t end) {
     if (holdWhole_) {
       const std::string guid = ClaimEarlierGuid(componentKey_.Key());
       if (!guid.empty()) {
-        std::string& line = guidLine_ < buffer_.size() ? buffer_[guidLine_] : line_;
+        std::string& line = guidLine_ < buffered_ ? buffer_[guidLine_] : line_;
         line.replace(guidAt_, PlaceholderValueLength, guid);
         kept = true;
       }

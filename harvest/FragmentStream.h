@@ -293,6 +293,7 @@ class TFragmentStream {
   void CopyTo(std::size_t at);
   void EndOutputLine();
   void Emit(const std::string& line);
+  void Buffer(const std::string& line);
   void LetComponentGo();
   void EndComponent(std::size_t end);
   void CountChanges();
@@ -336,7 +337,8 @@ class TFragmentStream {
 
   bool inComponent_ = false;
   bool buffering_ = false;  // the component's lines are held back
-  std::vector<std::string> buffer_;
+  std::vector<std::string> buffer_;  // its first buffered_ lines; the strings beyond kept for their room
+  std::size_t buffered_ = 0;
   std::size_t keptFiles_ = 0, excludedFiles_ = 0;
   // With KeepGuids and an earlier fragment with components, a component is held back whole
   // until its files are known, its GUID placeholder left at this place of its lines.

@@ -133,6 +133,31 @@ std::string_view PreferredTagAttribute(std::string_view tag, std::string_view pr
   return result;
 }
 
+TFileTagParts FileTagParts(std::string_view tag) {
+  TFileTagParts parts;
+  bool keyPathSeen = false;
+  VisitTagAttributes(tag, [&](std::string_view attribute, std::string_view value) {
+    const auto take = [&](bool& has, std::string_view& to) {
+      if (!has) {
+        has = true;
+        to = value;
+      }
+    };
+    if (attribute == "Name")
+      take(parts.HasName, parts.Name);
+    else if (attribute == "LongName")
+      take(parts.HasLongName, parts.LongName);
+    else if (attribute == "Source")
+      take(parts.HasSource, parts.Source);
+    else if (attribute == "KeyPath" && !keyPathSeen) {
+      keyPathSeen = true;
+      parts.KeyPath = value == "yes";
+    }
+    return false;
+  });
+  return parts;
+}
+
 std::string_view LineAttribute(std::string_view line, std::string_view name, bool& found) {
   found = false;
   for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
@@ -157,12 +182,21 @@ bool HoldsTag(std::string_view text, std::string_view opening, bool atEndCounts)
 
 void AppendFoldedName(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const char b = text[i];
-    if (static_cast<unsigned char>(b) < 0x80) {
-      out += b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b;
-      ++i;
+    // A run of ASCII at once.
+    std::size_t run = i;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    if (run > i) {
+      const std::size_t at = out.size();
+      out.resize(at + run - i);
+      char* to = out.data() + at;
+      for (std::size_t k = i; k < run; ++k) {
+        const char b = text[k];
+        *to++ = b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b;
+      }
+      i = run;
       continue;
     }
+    const char b = text[i];
     char32_t c = 0;
     const std::size_t length = platform::DecodeUtf8(text, i, c);
     if (length == 0) {

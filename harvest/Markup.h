@@ -49,6 +49,16 @@ std::string_view TagAttribute(std::string_view tag, std::string_view name, bool&
 std::string_view PreferredTagAttribute(std::string_view tag, std::string_view preferred, std::string_view other,
                                        int& which);
 
+// What a File's start tag says of its name and key path, in one pass: the raw values of
+// its LongName, Name and Source (the first of each; null data when absent) and whether
+// its first KeyPath is "yes".
+struct TFileTagParts {
+  std::string_view LongName, Name, Source;
+  bool HasLongName = false, HasName = false, HasSource = false;
+  bool KeyPath = false;
+};
+TFileTagParts FileTagParts(std::string_view tag);
+
 // The raw value of the first `name="value"` on a line of text that need not be one whole
 // tag (the name after a blank or tab, the value in double quotes, ending on the line);
 // found is false when there is none.
