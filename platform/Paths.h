@@ -33,6 +33,9 @@ constexpr bool IsPathSplitChar(char c, PathStyle style = NativeStyle) {
   return c == PathDelimOf(style) || (HasDriveDelimIn(style) && c == ':');
 }
 
+// True for the characters the system takes as a delimiter: Windows takes "/" for "\\" too.
+constexpr bool IsDelimiterChar(char c, PathStyle style = NativeStyle) { return c == PathDelimOf(style) || c == '/'; }
+
 // Index of the last split character, or npos.
 inline std::size_t LastPathSplit(std::string_view path, PathStyle style = NativeStyle) {
   for (std::size_t i = path.size(); i-- > 0;)

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/AsciiCase.h"
 #include "platform/windows/Text.h"
 
 namespace platform {
@@ -45,22 +44,6 @@ std::string ResolvedPath(const std::string& path) {
 std::optional<std::string> LinkTarget(const std::string& path) {
   if (!IsReparsePoint(path)) return std::nullopt;
   return ResolvedPath(path);
-}
-
-bool LinkLeadsUp(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 3 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
-  const std::optional<std::string> target = LinkTarget(trimmed);
-  if (!target || target->empty()) return false;
-  const std::size_t split = trimmed.find_last_of("\\/:");
-  const std::string parent = ResolvedPath(split == std::string::npos ? "." : trimmed.substr(0, split + 1));
-  if (parent.empty()) return false;
-  // Names compare without regard to case, as the system compares them.
-  std::string folded = parent, up = *target;
-  for (char& c : folded) c = AsciiLower(c);
-  for (char& c : up) c = AsciiLower(c);
-  if (!up.empty() && up.back() == '\\') up.pop_back();  // a drive's root, "C:\"
-  return folded == up || (folded.size() > up.size() && folded.starts_with(up) && folded[up.size()] == '\\');
 }
 
 }  // namespace platform
