@@ -3,35 +3,40 @@
 #include "platform/Links.h"
 
 #include "platform/AsciiCase.h"
-#include "platform/Paths.h"
 
 namespace platform {
 
-bool LinkLeadsUp(const std::string& path) {
-  constexpr PathStyle style = NativeStyle;
-  constexpr bool windows = style == PathStyle::kWindows;
-  constexpr char delim = PathDelimOf(style);
-  std::string trimmed = path;
-  const std::size_t root = windows ? 3 : 1;  // "C:\", "/"
-  while (trimmed.size() > root && IsDelimiterChar(trimmed.back(), style)) trimmed.pop_back();
-  const std::optional<std::string> target = LinkTarget(trimmed);
-  if (!target || target->empty()) return false;
-  if (!windows && target->front() != delim) return false;  // a dangling link's own text
-  std::size_t split = LastPathSplit(trimmed, style);
-  if (const std::size_t slash = trimmed.rfind('/');
-      slash != std::string::npos && (split == std::string::npos || slash > split))
+LinkPlace PlaceOfLink(std::string_view path, PathStyle style) {
+  const std::size_t root = style == PathStyle::kWindows ? 3 : 1;  // "C:\", "/"
+  while (path.size() > root && IsDelimiterChar(path.back(), style)) path.remove_suffix(1);
+  std::size_t split = LastPathSplit(path, style);
+  if (const std::size_t slash = path.rfind('/');
+      slash != std::string_view::npos && (split == std::string_view::npos || slash > split))
     split = slash;
-  std::string parent = ResolvedPath(split == std::string::npos ? "." : trimmed.substr(0, split + 1));
-  if (parent.empty()) return false;
-  // Windows compares names without regard to case, as the system does.
-  std::string up = *target;
-  if (windows) {
-    for (char& c : parent) c = AsciiLower(c);
+  return {std::string(path),
+          split == std::string_view::npos ? std::string(".") : std::string(path.substr(0, split + 1))};
+}
+
+bool IsAtOrAbove(std::string_view target, std::string_view parent, PathStyle style) {
+  const char delim = PathDelimOf(style);
+  if (target.empty() || parent.empty()) return false;
+  if (style == PathStyle::kPosix && target.front() != delim) return false;
+  std::string up(target), folder(parent);
+  if (style == PathStyle::kWindows) {
     for (char& c : up) c = AsciiLower(c);
+    for (char& c : folder) c = AsciiLower(c);
   }
-  if (!up.empty() && up.back() == delim) up.pop_back();  // a root: "/", "C:\"
-  // The target is the parent itself or a folder above it: the parent's path begins with it.
-  return parent == up || (parent.size() > up.size() && parent.starts_with(up) && parent[up.size()] == delim);
+  if (up.back() == delim) up.pop_back();  // a root: "/", "C:\"
+  // The parent's path begins with the target's.
+  return folder == up || (folder.size() > up.size() && folder.starts_with(up) && folder[up.size()] == delim);
+}
+
+bool LinkLeadsUp(const std::string& path) {
+  const LinkPlace place = PlaceOfLink(path);
+  const std::optional<std::string> target = LinkTarget(place.link);
+  if (!target || target->empty()) return false;
+  const std::string parent = ResolvedPath(place.folder);
+  return IsAtOrAbove(*target, parent);
 }
 
 }  // namespace platform

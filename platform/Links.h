@@ -2,6 +2,9 @@
 // Symbolic links (on Windows, reparse points: symbolic links and junctions).
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -18,5 +21,17 @@ std::string ResolvedPath(const std::string& path);
 // above that one (a first-level "Up -> .."), so that following it would walk that folder
 // again.
 bool LinkLeadsUp(const std::string& path);
+
+// The rules of LinkLeadsUp in a path style, so that those of either system run on any
+// system. Where a link stands: its path without trailing delimiters (a root keeps its
+// own), and the folder it stands in ("." for a bare name).
+struct LinkPlace {
+  std::string link, folder;
+};
+LinkPlace PlaceOfLink(std::string_view path, PathStyle style = NativeStyle);
+// True when target, a link's final target, is parent (the resolved folder the link stands
+// in) or a folder above it. Windows compares without regard to case; POSIX takes no target
+// that is not absolute (a link that leads nowhere gives its own text).
+bool IsAtOrAbove(std::string_view target, std::string_view parent, PathStyle style = NativeStyle);
 
 }  // namespace platform
