@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 
 #include "platform/windows/Text.h"
 #include "toolkit/GraphicsBackend.h"
+#include "toolkit/win32/Win32Window.h"
 
 namespace tk::backend {
 
@@ -33,7 +33,7 @@ class TextDc {
 
   HDC With(const TFont& font) {
     if (!font_ || !(font == selected_)) {
-      HFONT made = Create(font);
+      HFONT made = win32::NewFont(font);
       HGDIOBJ old = ::SelectObject(dc_, made);
       if (font_)
         ::DeleteObject(font_);
@@ -46,25 +46,6 @@ class TextDc {
   }
 
  private:
-  // The font by its name, height (negative: the characters' height, positive: the cell's,
-  // as the system reads it) and style.
-  static HFONT Create(const TFont& font) {
-    LOGFONTW lf{};
-    lf.lfHeight = font.Height == 0 ? -11 : font.Height;
-    lf.lfWeight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (font.Style & fsItalic) ? TRUE : FALSE;
-    lf.lfUnderline = (font.Style & fsUnderline) ? TRUE : FALSE;
-    lf.lfStrikeOut = (font.Style & fsStrikeOut) ? TRUE : FALSE;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    const std::wstring face = Wide(font.Name.empty() ? std::string("MS Sans Serif") : font.Name);
-    std::wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    return ::CreateFontIndirectW(&lf);
-  }
-
   HDC dc_;
   HFONT font_ = nullptr;
   HGDIOBJ stockFont_ = nullptr;
@@ -82,13 +63,7 @@ bool FromBitmap(HBITMAP bitmap, TLoadedImage& out) {
   bool read = false;
   if (::GetObjectW(bitmap, sizeof info, &info) == sizeof info && info.bmWidth > 0 && info.bmHeight != 0) {
     const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top row first
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = win32::TopDownBitmapInfo(w, h);
     out.Pixels.assign(std::size_t(w) * h, 0);
     HDC screen = ::GetDC(nullptr);
     read = ::GetDIBits(screen, bitmap, 0, h, out.Pixels.data(), &bi, DIB_RGB_COLORS) == h;
@@ -129,13 +104,7 @@ void DrawTextLine(const TPixelView& target, int x, int y, const TFont& font, TCo
   if (right <= left || bottom <= top) return;
   const int bw = right - left, bh = bottom - top;
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = bw;
-  bi.bmiHeader.biHeight = -bh;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = win32::TopDownBitmapInfo(bw, bh);
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!dib || !bits) return;

@@ -152,6 +152,17 @@ TDibPicture::~TDibPicture() {
   if (bitmap_) ::DeleteObject(bitmap_);
 }
 
+BITMAPINFO TopDownBitmapInfo(int width, int height) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
 TPixelView TDibPicture::Prepare(int width, int height, TColor background) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
@@ -160,13 +171,7 @@ TPixelView TDibPicture::Prepare(int width, int height, TColor background) {
     // Grows in steps, so that a window resized by dragging makes few new sections.
     const int w = std::max(width_, capacityWidth_ + capacityWidth_ / 2),
               h = std::max(height_, capacityHeight_ + capacityHeight_ / 2);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top row first
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDownBitmapInfo(w, h);
     void* bits = nullptr;
     HBITMAP made = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!made || !bits) return {};
@@ -216,13 +221,7 @@ std::vector<TPixel> ShownPixels(HWND window, int& width, int& height) {
   if (width <= 0 || height <= 0) return pixels;
   HDC dc = ::GetDC(window);
   HDC memory = ::CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP section = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (section && bits) {
@@ -242,16 +241,7 @@ std::vector<TPixel> ShownPixels(HWND window, int& width, int& height) {
 
 // ---- fonts
 
-HFONT FontHandle(const TFont& font) {
-  struct Made {
-    TFont Font;
-    HFONT Handle;
-  };
-  static std::mutex mutex;
-  static std::vector<Made> made;
-  std::lock_guard<std::mutex> lock(mutex);
-  for (const Made& m : made)
-    if (m.Font == font) return m.Handle;
+HFONT NewFont(const TFont& font) {
   LOGFONTW lf{};
   lf.lfHeight = font.Height == 0 ? -11 : font.Height;
   lf.lfWeight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
@@ -265,7 +255,20 @@ HFONT FontHandle(const TFont& font) {
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
   const std::wstring face = Wide(font.Name.empty() ? std::string("MS Sans Serif") : font.Name);
   std::wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  HFONT handle = ::CreateFontIndirectW(&lf);
+  return ::CreateFontIndirectW(&lf);
+}
+
+HFONT FontHandle(const TFont& font) {
+  struct Made {
+    TFont Font;
+    HFONT Handle;
+  };
+  static std::mutex mutex;
+  static std::vector<Made> made;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const Made& m : made)
+    if (m.Font == font) return m.Handle;
+  HFONT handle = NewFont(font);
   made.push_back({font, handle});
   return handle;
 }

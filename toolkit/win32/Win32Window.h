@@ -48,6 +48,10 @@ void Subclass(HWND control, TMessageHandler* handler);
 // What a subclassed control's own procedure answers (inside its handler).
 LRESULT DefaultAnswer(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The header of a top-down 32-bit RGB bitmap of width x height, in the layout of TPixel
+// (what a DIB section or GetDIBits is asked for).
+BITMAPINFO TopDownBitmapInfo(int width, int height);
+
 // The off-screen picture of a painted window: a top-down 32-bit DIB section, in the
 // layout of TPixel, that the shared rasteriser draws on and that reaches the screen in one
 // BitBlt.
@@ -84,7 +88,9 @@ std::vector<TPixel> ShownPixels(HWND window, int& width, int& height);
 // ---- fonts
 
 // The font by CreateFontIndirectW: the name, the height (negative: the characters',
-// positive: the cell's) and the style. One handle a distinct font, kept for the program's life.
+// positive: the cell's) and the style. A new handle, the caller's to delete.
+HFONT NewFont(const TFont& font);
+// NewFont's handle, one a distinct font, kept for the program's life.
 HFONT FontHandle(const TFont& font);
 void SetFont(HWND window, const TFont& font);
 
