@@ -312,11 +312,7 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
         return false;
       }
       case WM_KEYDOWN:
-        if (events_.PeerKeyDown(static_cast<int>(wParam), KeyShift())) {
-          result = 0;
-          return true;
-        }
-        return false;
+        return KeyDown(wParam, result);
       case WM_SETCURSOR:
         return SetCursorShape(result);
       default:
@@ -344,11 +340,7 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
         result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         return true;
       case WM_KEYDOWN:
-        if (events_.PeerKeyDown(static_cast<int>(wParam), KeyShift())) {
-          result = 0;
-          return true;
-        }
-        return false;
+        return KeyDown(wParam, result);
       case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd_ && LOWORD(lParam) == HTCLIENT) return SetCursorShape(result);
         return false;
@@ -385,23 +377,21 @@ class PeerBase : public virtual TControlPeer, public TMessageHandler {
 
   // WM_PAINT of an own window: the background, as the peer's kind shows it.
   virtual void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd_, &ps);
-    RECT r;
-    ::GetClientRect(hwnd_, &r);
-    if (r.right > 0 && r.bottom > 0) {
-      const TPixelView view = picture_.Prepare(r.right, r.bottom, color_);
-      if (!view.Empty()) {
-        if (!Opaque()) ParentBackground(picture_.Dc(), r.right, r.bottom);
-        picture_.Show(dc, 0, 0);
-      }
-    }
-    ::EndPaint(hwnd_, &ps);
+    PaintWindow(hwnd_, picture_, color_, [&](const TPixelView& view) {
+      if (!Opaque()) ParentBackground(picture_.Dc(), view.Width, view.Height);
+    });
   }
   // After the peer's own picture changed, the children that show it through repaint.
   void RepaintSeeThroughChildren() {
     for (PeerBase* child : children_)
       if (!child->Opaque()) ::InvalidateRect(child->hwnd_, nullptr, FALSE);
+  }
+
+  // A key down goes to the control; handled there, the window sees no more of it.
+  bool KeyDown(WPARAM key, LRESULT& result) {
+    if (!events_.PeerKeyDown(static_cast<int>(key), KeyShift())) return false;
+    result = 0;
+    return true;
   }
 
   bool SetCursorShape(LRESULT& result) {
@@ -523,12 +513,9 @@ class LabelPeer final : public PeerBase, public TLabelPeer {
 
  private:
   void Paint() override {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd_, &ps);
-    RECT r;
-    ::GetClientRect(hwnd_, &r);
-    if (r.right > 0 && r.bottom > 0 && !picture_.Prepare(r.right, r.bottom, color_).Empty()) {
+    PaintWindow(hwnd_, picture_, color_, [&](const TPixelView& view) {
       HDC pdc = picture_.Dc();
+      RECT r{0, 0, view.Width, view.Height};
       if (transparent_) ParentBackground(pdc, r.right, r.bottom);
       HGDIOBJ old = ::SelectObject(pdc, FontHandle(font_));
       ::SetBkMode(pdc, TRANSPARENT);
@@ -544,9 +531,7 @@ class LabelPeer final : public PeerBase, public TLabelPeer {
         ::DrawTextW(pdc, w.c_str(), static_cast<int>(w.size()), &r, DT_LEFT | DT_NOCLIP);
       }
       ::SelectObject(pdc, old);
-      picture_.Show(dc, 0, 0);
-    }
-    ::EndPaint(hwnd_, &ps);
+    });
   }
   bool transparent_ = false;
 };
@@ -1067,11 +1052,7 @@ class GridPeer final : public PeerBase, public TGridPeer {
 
  private:
   void Paint() override {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd_, &ps);
-    RECT client;
-    ::GetClientRect(hwnd_, &client);
-    if (!picture_.Prepare(client.right, client.bottom, color_).Empty()) {
+    PaintWindow(hwnd_, picture_, color_, [&](const TPixelView&) {
       HDC pdc = picture_.Dc();
       HGDIOBJ old = ::SelectObject(pdc, FontHandle(font_));
       ::SetBkMode(pdc, TRANSPARENT);
@@ -1094,9 +1075,7 @@ class GridPeer final : public PeerBase, public TGridPeer {
         x += w;
       }
       ::SelectObject(pdc, old);
-      picture_.Show(dc, 0, 0);
-    }
-    ::EndPaint(hwnd_, &ps);
+    });
   }
   int cols_ = 0, rows_ = 0;
   std::vector<int> widths_;
@@ -1205,16 +1184,6 @@ class FormPeer final : public PeerBase, public TFormPeer {
   void RequestClose() override { ::PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
   bool Active() const override { return ::GetActiveWindow() == hwnd_; }
   int ClientTop() const override { return MenuBarHeight(); }
-  TPoint ClientToScreen(TPoint p) const override {
-    POINT q{p.X, p.Y - MenuBarHeight()};
-    ::ClientToScreen(hwnd_, &q);
-    return {q.x, q.y};
-  }
-  TPoint ScreenToClient(TPoint p) const override {
-    POINT q{p.X, p.Y};
-    ::ScreenToClient(hwnd_, &q);
-    return {q.x, q.y + MenuBarHeight()};
-  }
 
  private:
   bool IsTopLevel() const override { return true; }
