@@ -17,6 +17,7 @@
 #include "app/main.h"
 #include "platform/CurrentFolder.h"
 #include "platform/windows/Text.h"
+#include "tests/common/SpinUntil.h"
 #include "tests/common/TempFolder.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/MessageLoop.h"
@@ -25,15 +26,9 @@
 
 namespace window_test {
 
-// Spins the message loop until done() holds or the deadline passes; whether it held.
-inline bool SpinUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    ProcessPendingMessages();
-    std::this_thread::yield();
-  }
-  return true;
+// Spins the message loop until done() holds, for 20 s at the most; whether it held.
+inline bool SpinUntil(const std::function<bool()>& done) {
+  return testing_support::SpinUntil(done, std::chrono::seconds(20));
 }
 
 // The registry key of the window's settings: the test program's base name and the form's.

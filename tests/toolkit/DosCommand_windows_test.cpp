@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/SpinUntil.h"
 #include "toolkit/DosCommand.h"
 #include "toolkit/MessageLoop.h"
 
@@ -34,12 +35,7 @@ class DosCommandWindowsTest : public ::testing::Test {
   Events Run(const std::string& commandLine) {
     command.CommandLine = commandLine;
     command.StartCommand();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Ended() && std::chrono::steady_clock::now() < deadline) {
-      ProcessPendingMessages();
-      std::this_thread::yield();
-    }
-    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(testing_support::SpinUntil([this] { return Ended(); }, std::chrono::seconds(60)));
     return events;
   }
   bool Ended() const {

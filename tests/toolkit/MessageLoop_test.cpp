@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/SpinUntil.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ErrorGuard.h"
 #include "toolkit/MessageLoop.h"
@@ -16,16 +17,7 @@
 
 namespace {
 
-// Spins the loop until done() holds or the deadline passes; whether it held.
-bool SpinUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    ProcessPendingMessages();
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing_support::SpinUntil;
 
 class MessageLoopTest : public ::testing::Test {
  protected:

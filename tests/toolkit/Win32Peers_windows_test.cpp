@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/SpinUntil.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/NativePeer.h"
@@ -26,15 +27,7 @@ namespace {
 
 using namespace tk;
 
-bool SpinUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    ProcessPendingMessages();
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing_support::SpinUntil;
 
 // What a peer reported.
 struct Recorder : TPeerEvents {

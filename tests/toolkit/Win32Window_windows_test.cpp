@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/SpinUntil.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/win32/Win32Window.h"
@@ -18,15 +19,7 @@ namespace {
 
 using namespace tk::win32;
 
-bool SpinUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    ProcessPendingMessages();
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing_support::SpinUntil;
 
 // A handler made of a function; the messages it leaves go on.
 class Handler : public TMessageHandler {
