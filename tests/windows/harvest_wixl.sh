@@ -9,6 +9,7 @@ set -euo pipefail
 quarnel=$(realpath "$1") file_version_text=$(realpath "$2") version=$3
 : "${WINEPREFIX:?the wine prefix}"
 fail() { echo "harvest_wixl: $*" >&2; exit 1; }
+source "$(dirname "$0")/wixl_lib.sh"
 
 work=$(mktemp -d "$WINEPREFIX/drive_c/quarnel-e2e-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -36,36 +37,14 @@ grep -qF 'Source="Src\Program Files\R&amp;D\bin\lib one.dll"' "$project/fragment
 
 # The product with the summary's references; wixl reads the sources with "/" for "\".
 refs=$(grep '<ComponentRef ' "$work/summary.txt" | tr -d '\r')
-cat > "$project/Product.wxs" <<WXS
-<?xml version="1.0" encoding="windows-1252"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
-           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
-    <Package InstallerVersion="200" Compressed="yes" />
-    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Test" />
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1">
-$refs
-    </Feature>
-  </Product>
-</Wix>
-WXS
+wixl_product "$refs" >"$project/Product.wxs"
 linux=()
 for fragment in "${fragments[@]}"; do
-  sed -E ':a; s/(Source="[^"\\]*)\\/\1\//; ta' "$project/$fragment" > "$project/linux-$fragment"
+  wixl_sources "$project/$fragment" "$project/linux-$fragment"
   linux+=("linux-$fragment")
 done
-( cd "$project" && wixl -o Install.msi Product.wxs "${linux[@]}" ) || fail "wixl failed"
-listed=$(cd "$project" && msiextract -l Install.msi | sort)
-expected=$(cd "$project/Src" && find . -type f | sed 's|^\./|Program Files/Test/|' | sort)
-[ "$listed" = "$expected" ] || fail "the installer lists
-$listed
-and the tree holds
-$expected"
+expected=$(wixl_installed_files "$project/Src")
+wixl_check_installer "$project" "$expected" "${linux[@]}"
 
 # With stable ids every id and GUID comes from the install paths and the UpgradeCode alone:
 # quarnel.exe writes the bytes that quarnel on Linux writes for the same tree, but for the
@@ -75,7 +54,7 @@ mkdir "$work/windows"
     --template 'tallow.exe -nologo -d "[each_above_path]"' >/dev/null 2>completion.txt ) ||
   fail "quarnel.exe --stable-ids failed: $(cat "$work/completion.txt")"
 for fragment in "${fragments[@]}"; do
-  sed -E ':a; s/(Source="[^"\\]*)\\/\1\//; ta' "$project/$fragment" > "$work/windows/$fragment"
+  wixl_sources "$project/$fragment" "$work/windows/$fragment"
 done
 "$(dirname "$file_version_text")/quarnel" --project "$project/Product.wxs" --source "$project/Src" --stable-ids \
   >/dev/null 2>"$work/completion.txt" || fail "quarnel --stable-ids failed: $(cat "$work/completion.txt")"

@@ -11,6 +11,7 @@ quarnel=$(realpath "$1")
 : "${WINEPREFIX:?the wine prefix}"
 export LC_ALL=C.UTF-8
 fail() { echo "names_wixl: $*" >&2; exit 1; }
+source "$(dirname "$0")/wixl_lib.sh"
 
 work=$(mktemp -d "$WINEPREFIX/drive_c/quarnel-names-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -51,36 +52,14 @@ done
 refs1252=$(for name in "${in1252[@]}"; do
   LC_ALL=C grep -a -o '<Component Id="[^"]*"' "$project/fragment_$name.wxs" | sed 's/<Component Id=\(.*\)/<ComponentRef Id=\1 \/>/'
 done)
-cat > "$project/Product.wxs" <<WXS
-<?xml version="1.0" encoding="windows-1252"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Test" Language="1033" Version="1.0.0.0" Manufacturer="Quarnel tests"
-           UpgradeCode="{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}">
-    <Package InstallerVersion="200" Compressed="yes" />
-    <Media Id="1" Cabinet="product.cab" EmbedCab="yes" />
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Test" />
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1">
-$refs1252
-    </Feature>
-  </Product>
-</Wix>
-WXS
+wixl_product "$refs1252" >"$project/Product.wxs"
 linux=()
 for name in "${in1252[@]}"; do
-  LC_ALL=C sed -E ':a; s/(Source="[^"\\]*)\\/\1\//; ta' "$project/fragment_$name.wxs" > "$project/linux-$name.wxs"
+  wixl_sources "$project/fragment_$name.wxs" "$project/linux-$name.wxs"
   linux+=("linux-$name.wxs")
 done
-( cd "$project" && wixl -o Install.msi Product.wxs "${linux[@]}" ) || fail "wixl failed"
-listed=$(cd "$project" && msiextract -l Install.msi | sort)
-expected=$(cd "$project/Src" && for name in "${in1252[@]}"; do find "$name" -type f; done | sed 's|^|Program Files/Test/|' | sort)
-[ "$listed" = "$expected" ] || fail "the installer lists
-$listed
-and the tree holds
-$expected"
+expected=$(wixl_installed_files "$project/Src" "${in1252[@]}")
+wixl_check_installer "$project" "$expected" "${linux[@]}"
 
 # On wine's console: written with WriteConsoleW, shown in the terminal's UTF-8. (Wine's
 # console shows a character beyond U+FFFF, such as the emoji, as two replacement
