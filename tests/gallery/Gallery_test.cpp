@@ -12,26 +12,14 @@
 #include "components/ziRKnob.h"
 #include "components/ziRRangeBar.h"
 #include "gallery/GalleryPage.h"
+#include "tests/gallery/ControlsOn.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/qt/QtPeer.h"
 
 namespace {
 
-// The controls of a kind on a container and everything inside it, in the order they were parented.
-template <class T>
-void Collect(TWinControl* container, std::vector<T*>& found) {
-  for (TControl* c : container->Controls()) {
-    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) Collect(w, found);
-  }
-}
-template <class T>
-std::vector<T*> ControlsOn(TWinControl* container) {
-  std::vector<T*> found;
-  Collect(container, found);
-  return found;
-}
+using gallery_test::ControlsOn;
 
 class GalleryTest : public testing::Test {
  protected:

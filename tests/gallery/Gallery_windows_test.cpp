@@ -13,6 +13,7 @@
 #include "components/ziRKnob.h"
 #include "gallery/GalleryPage.h"
 #include "platform/windows/Text.h"
+#include "tests/gallery/ControlsOn.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/MessageLoop.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-template <class T>
-void Collect(TWinControl* container, std::vector<T*>& found) {
-  for (TControl* c : container->Controls()) {
-    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) Collect(w, found);
-  }
-}
-template <class T>
-std::vector<T*> ControlsOn(TWinControl* container) {
-  std::vector<T*> found;
-  Collect(container, found);
-  return found;
-}
+using gallery_test::ControlsOn;
 
 class GalleryWindowsTest : public testing::Test {
  protected:
