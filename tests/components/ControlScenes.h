@@ -4,7 +4,6 @@
 // beside its programs (ControlPixels_test.cpp), the Windows build (Win32 under wine) reads
 // it and compares its own windows' pixels (ControlPixels_windows_test.cpp), outside the
 // areas where the system draws text.
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "components/ziRKnob.h"
 #include "components/ziRPanelGrad.h"
 #include "components/ziRRangeBar.h"
+#include "tests/common/Ppm.h"
 #include "toolkit/Forms.h"
 
 namespace control_scenes {
@@ -122,32 +122,8 @@ inline std::vector<Scene> Scenes() {
 
 inline bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
-// Binary PPMs of 0x00BBGGRR colours, top row first.
-inline bool WritePpm(const std::string& path, int w, int h, const std::vector<TColor>& pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-  for (TColor c : pixels) {
-    const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
-}
-
-inline bool ReadPpm(const std::string& path, int& w, int& h, std::vector<TColor>& pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  int max = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && max == 255 && std::fgetc(f) == '\n' && w > 0 && h > 0;
-  if (ok) {
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-    ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    pixels.resize(std::size_t(w) * h);
-    for (std::size_t i = 0; ok && i < pixels.size(); ++i) pixels[i] = RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-  }
-  std::fclose(f);
-  return ok;
-}
+using testing_support::ReadPpm;
+using testing_support::WritePpm;
 
 inline std::string ReferenceName(const std::string& scene) { return "control_" + scene + "_qt.ppm"; }
 

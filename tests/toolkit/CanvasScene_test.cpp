@@ -4,10 +4,10 @@
 // run under wine after it, compares its own pixels with them: equal outside the text.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/common/Ppm.h"
 #include "toolkit/Graphics.h"
 
 namespace {
@@ -54,33 +54,15 @@ void PaintScene(TBitmap& bitmap) {
 
 bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
+using testing_support::ReadPpm;
+
 // A binary PPM of the pixels.
 bool WritePpm(const std::string& path, const TBitmap& bitmap) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", bitmap.Width(), bitmap.Height());
+  std::vector<TColor> pixels;
+  pixels.reserve(std::size_t(bitmap.Width()) * bitmap.Height());
   for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      const TColor c = bitmap.PixelAt(x, y);
-      const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
-      std::fwrite(rgb, 1, 3, f);
-    }
-  return std::fclose(f) == 0;
-}
-
-bool ReadPpm(const std::string& path, int& w, int& h, std::vector<TColor>& pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  int max = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && max == 255 && std::fgetc(f) == '\n' && w > 0 && h > 0;
-  if (ok) {
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-    ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    pixels.resize(std::size_t(w) * h);
-    for (std::size_t i = 0; ok && i < pixels.size(); ++i) pixels[i] = RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-  }
-  std::fclose(f);
-  return ok;
+    for (int x = 0; x < bitmap.Width(); ++x) pixels.push_back(bitmap.PixelAt(x, y));
+  return testing_support::WritePpm(path, bitmap.Width(), bitmap.Height(), pixels);
 }
 
 TEST(CanvasSceneTest, TextStaysInItsAreaAndTheBitmapsShowOnTheBackground) {
