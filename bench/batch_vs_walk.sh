@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUARNEL_BIN:-$root/build/normal/bin}
+source "$root/bench/lib.sh"
 trees=${QUARNEL_TREES:-/tmp/quarnel-trees}
 rounds=5
 sizes="10000 100000"
@@ -26,14 +27,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 options=("$@")
-for program in quarnel tallow tree_walk; do
-  [ -x "$bin/$program" ] || { echo "batch_vs_walk: $bin/$program is missing (bash scripts/build.sh normal)" >&2; exit 1; }
-done
+bench_need quarnel tallow tree_walk
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-now() { date +%s%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg); walk: $([ -n "$walk_mode" ] && echo parallel || echo serial); quarnel options: ${options[*]:-(defaults)}"
 for files in $sizes; do

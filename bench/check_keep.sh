@@ -10,24 +10,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUARNEL_BIN:-$root/build/normal/bin}
+source "$root/bench/lib.sh"
 trees=${QUARNEL_TREES:-/tmp/quarnel-trees}
 rounds=7
 files=1000000
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --files) files=$2; shift 2 ;;
-    *) echo "check_keep: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[ -x "$bin/quarnel" ] || { echo "check_keep: $bin/quarnel is missing (bash scripts/build.sh normal)" >&2; exit 1; }
+bench_rounds_files "$@"
+bench_need quarnel
 tree=$trees/$files
 bash "$root/bench/make_tree.sh" "$tree" "$files"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-now() { date +%s%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Runs one mode; sets ms (wall time) and kb (peak memory). --check exits 0 here: only GUIDs differ.
 run() {
   local mode=$1 args=()

@@ -8,8 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUARNEL_BIN:-$root/build/normal/bin}
+source "$root/bench/lib.sh"
 rounds=${1:-11}
-[ -x "$bin/quarnel" ] || { echo "keep_guids: $bin/quarnel is missing (bash scripts/build.sh normal)" >&2; exit 1; }
+bench_need quarnel
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,8 +30,6 @@ timed() {
   cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
   return "$status"
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
 timed  # the fragments the first keeping run finds
 wall_ratios=() cpu_ratios=()

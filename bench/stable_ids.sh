@@ -11,9 +11,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUARNEL_BIN:-$root/build/normal/bin}
+source "$root/bench/lib.sh"
 rounds=${1:-5}
 files=${2:-100000}
-[ -x "$bin/quarnel" ] || { echo "stable_ids: $bin/quarnel is missing (bash scripts/build.sh normal)" >&2; exit 1; }
+bench_need quarnel
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,8 +48,6 @@ timed() {
   wall=$(awk -v w="$w" 'BEGIN { printf "%.0f", w * 1000 }')
   cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 for mode in plain stable derived; do timed "$mode"; done  # the fragments in place, and warm caches

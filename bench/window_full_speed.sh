@@ -12,24 +12,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUARNEL_BIN:-$root/build/normal/bin}
+source "$root/bench/lib.sh"
 trees=${QUARNEL_TREES:-/tmp/quarnel-trees}
 rounds=5
 files=100000
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --files) files=$2; shift 2 ;;
-    *) echo "window_full_speed: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-for program in quarnel tallow window_full_speed; do
-  [ -x "$bin/$program" ] || { echo "window_full_speed: $bin/$program is missing (bash scripts/build.sh normal)" >&2; exit 1; }
-done
+bench_rounds_files "$@"
+bench_need quarnel tallow window_full_speed
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-now() { date +%s%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 tree=$trees/$files
 bash "$root/bench/make_tree.sh" "$tree" "$files"
