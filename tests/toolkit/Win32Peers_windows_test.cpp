@@ -76,6 +76,19 @@ class Win32PeersTest : public ::testing::Test {
     backend::DoneApplication();
     ProcessPendingMessages();
   }
+  // A painted peer on the form, shown at bounds, that fills its picture with teal.
+  std::unique_ptr<TControlPeer> TealPeer(Recorder& events, const TRect& bounds) {
+    events.OnPaint = [](const TPixelView& view) {
+      TCanvas canvas(view);
+      canvas.Brush.Color = clTeal;
+      canvas.FillRect({0, 0, view.Width, view.Height});
+    };
+    auto painted = backend::CreatePaintedPeer(events);
+    painted->SetParent(form.get());
+    painted->SetBounds(bounds);
+    painted->SetVisible(true);
+    return painted;
+  }
   Recorder formEvents;
   std::unique_ptr<TFormPeer> form;
 };
@@ -232,15 +245,7 @@ TEST_F(Win32PeersTest, AMemoTakesDroppedFilesAndPastedText) {
 // the surface.
 TEST_F(Win32PeersTest, TheDrawingSurfaceOverAFormInvertsAndRestores) {
   Recorder events;
-  events.OnPaint = [](const TPixelView& view) {
-    TCanvas canvas(view);
-    canvas.Brush.Color = clTeal;
-    canvas.FillRect({0, 0, view.Width, view.Height});
-  };
-  auto painted = backend::CreatePaintedPeer(events);
-  painted->SetParent(form.get());
-  painted->SetBounds({20, 20, 220, 120});
-  painted->SetVisible(true);
+  auto painted = TealPeer(events, {20, 20, 220, 120});
   ::UpdateWindow(win32::PeerWindow(painted.get()));
   ASSERT_GT(events.Paints, 0);
   {
@@ -292,15 +297,7 @@ TEST_F(Win32PeersTest, CheckBoxesReportEveryChangeAndTheStatusBarShowsItsText) {
 
 TEST_F(Win32PeersTest, ALabelExtentAndATransparentLabelOverAPaintedParent) {
   Recorder panelEvents;
-  panelEvents.OnPaint = [](const TPixelView& view) {
-    TCanvas canvas(view);
-    canvas.Brush.Color = clTeal;
-    canvas.FillRect({0, 0, view.Width, view.Height});
-  };
-  auto panel = backend::CreatePaintedPeer(panelEvents);
-  panel->SetParent(form.get());
-  panel->SetBounds({0, 0, 200, 100});
-  panel->SetVisible(true);
+  auto panel = TealPeer(panelEvents, {0, 0, 200, 100});
   Recorder labelEvents;
   auto label = backend::CreateLabelPeer(labelEvents);
   label->SetParent(panel.get());
