@@ -213,9 +213,12 @@ void ConsoleRunner::Start(const std::string& commandLine, const Settings& settin
   if (running_) throw std::logic_error("The console runner is still running a command.");
   if (commandLine.empty()) return;
   JoinReader();
-  child_ = Child::Spawn(commandLine);
+  std::string failure;
+  child_ = Child::Spawn(commandLine, failure);
   if (!child_) {
-    Channel::Post(channel_, {{RunnerEvent::kStartError, {commandLine + " doesn't exist.", 0}}});
+    const std::string message =
+        failure.empty() ? commandLine + " doesn't exist." : commandLine + " could not be started: " + failure;
+    Channel::Post(channel_, {{RunnerEvent::kStartError, {message, 0}}});
     return;
   }
   inputToOutput_ = settings.InputToOutput;

@@ -337,8 +337,9 @@ struct ConsoleRunner::Child {
   // How the bytes of each output line become the program's text; none: they are it already.
   virtual PendingLines::Decoder LineDecoder() const { return {}; }
 
-  // The child of the command line, or null when it cannot be started.
-  static std::unique_ptr<Child> Spawn(const std::string& commandLine);
+  // The child of the command line, or null when it cannot be started: then failure is the
+  // system's reason, or empty when no such program is found.
+  static std::unique_ptr<Child> Spawn(const std::string& commandLine, std::string& failure);
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "platform/ConsoleRunnerParts.h"
@@ -176,13 +177,17 @@ struct PosixChild final : ConsoleRunner::Child {
 
 }  // namespace
 
-std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine) {
+std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine,
+                                                                  std::string& failure) {
   std::vector<std::string> args = SplitCommandLine(commandLine);
   if (args.empty()) return nullptr;
   const std::string program = FindProgram(args[0]);
   if (program.empty()) return nullptr;
   Pipe out, in;
-  if (!out.Open() || !in.Open()) return nullptr;
+  if (!out.Open() || !in.Open()) {
+    failure = std::system_category().message(errno) + ".";
+    return nullptr;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -207,7 +212,10 @@ std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::str
   const int failed = ::posix_spawn(&child->pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed) return nullptr;
+  if (failed) {
+    failure = std::system_category().message(failed) + ".";
+    return nullptr;
+  }
 
   ::fcntl(out.read.Get(), F_SETFL, ::fcntl(out.read.Get(), F_GETFL) | O_NONBLOCK);
 #ifdef F_SETPIPE_SZ

@@ -219,7 +219,8 @@ std::string PathVariable() {
 
 }  // namespace search
 
-std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine) {
+std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::string& commandLine,
+                                                                  std::string& failure) {
   const std::vector<std::string> args = SplitCommandLine(commandLine);
   if (args.empty()) return nullptr;
   const std::string program = FindProgram(args[0]);
@@ -227,8 +228,10 @@ std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::str
   auto child = std::make_unique<WindowsChild>();
   Handle childOutput, childInput;
   HANDLE inputRead = nullptr, inputWrite = nullptr;
-  if (!child->readDone || !OutputPipe(child->output, childOutput) || !::CreatePipe(&inputRead, &inputWrite, nullptr, 0))
+  if (!child->readDone || !OutputPipe(child->output, childOutput) || !::CreatePipe(&inputRead, &inputWrite, nullptr, 0)) {
+    failure = windows::LastError().message();
     return nullptr;
+  }
   childInput = Handle(inputRead);
   child->input = Handle(inputWrite);
 
@@ -249,6 +252,7 @@ std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::str
     const bool ok = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
                                      &startup, &started);
+    if (!ok) failure = windows::LastError().message();
     childInput.Close();
     childOutput.Close();
     if (!ok) return nullptr;

@@ -108,6 +108,19 @@ TEST(ConsoleRunner, ProgramThatDoesNotExistGivesAnErrorAndNoEnd) {
   EXPECT_FALSE(runner.Get().Running());
 }
 
+// A program that is there but that the system cannot run is named with the system's reason,
+// not as missing.
+TEST(ConsoleRunner, ProgramTheSystemCannotRunGivesTheSystemsReason) {
+  const testing_support::TempFolder folder;
+  const std::string program = folder / "not-a-program";
+  testing_support::WriteFile(program, "\x7f" "garbage, no interpreter line\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  Runner runner;
+  EXPECT_EQ(runner.Run(program + " -d x"), (Events{"error:" + program + " -d x could not be started: " +
+                                                   std::system_category().message(ENOEXEC) + "."}));
+  EXPECT_FALSE(runner.Get().Running());
+}
+
 TEST(ConsoleRunner, CommandBeginningWithRedirectionCannotStart) {
   Runner runner;
   EXPECT_EQ(runner.Run("> x"), (Events{"error:> x doesn't exist."}));
