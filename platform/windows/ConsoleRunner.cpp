@@ -228,7 +228,8 @@ std::unique_ptr<ConsoleRunner::Child> ConsoleRunner::Child::Spawn(const std::str
   auto child = std::make_unique<WindowsChild>();
   Handle childOutput, childInput;
   HANDLE inputRead = nullptr, inputWrite = nullptr;
-  if (!child->readDone || !OutputPipe(child->output, childOutput) || !::CreatePipe(&inputRead, &inputWrite, nullptr, 0)) {
+  if (!child->readDone || !OutputPipe(child->output, childOutput) ||
+      !::CreatePipe(&inputRead, &inputWrite, nullptr, 0)) {
     failure = windows::LastError().message();
     return nullptr;
   }

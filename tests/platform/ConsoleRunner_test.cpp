@@ -113,11 +113,14 @@ TEST(ConsoleRunner, ProgramThatDoesNotExistGivesAnErrorAndNoEnd) {
 TEST(ConsoleRunner, ProgramTheSystemCannotRunGivesTheSystemsReason) {
   const testing_support::TempFolder folder;
   const std::string program = folder / "not-a-program";
-  testing_support::WriteFile(program, "\x7f" "garbage, no interpreter line\n");
+  testing_support::WriteFile(program,
+                             "\x7f"
+                             "garbage, no interpreter line\n");
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   Runner runner;
-  EXPECT_EQ(runner.Run(program + " -d x"), (Events{"error:" + program + " -d x could not be started: " +
-                                                   std::system_category().message(ENOEXEC) + "."}));
+  EXPECT_EQ(
+      runner.Run(program + " -d x"),
+      (Events{"error:" + program + " -d x could not be started: " + std::system_category().message(ENOEXEC) + "."}));
   EXPECT_FALSE(runner.Get().Running());
 }
 
