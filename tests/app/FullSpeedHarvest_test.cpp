@@ -17,6 +17,7 @@
 #include "harvest/RunStatus.h"
 #include "support/CalcWorkUnit.h"
 #include "tests/app/WindowTest.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/WixSupport.h"
 #include "toolkit/qt/QtPeer.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Guids;
+using testing_support::Gone;
 using testing_support::Lines;
 using testing_support::MaskGuids;
 using testing_support::ProgramResult;
@@ -33,16 +35,6 @@ using testing_support::RunCaptured;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 using window_test::WindowTest;
-
-// True when the process has ended: no such process, or one only waiting to be reaped.
-bool Gone(pid_t pid) {
-  if (kill(pid, 0) != 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 // A project folder Wix with Product.wxs, and the source Wix/Src: Foo (nested folders, "&"
 // and blanks in names), "Program Files" and Bar.

@@ -17,12 +17,14 @@
 #include "harvest/HarvestRun.h"
 #include "harvest/RunStatus.h"
 #include "tests/app/WindowTest.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/WixSupport.h"
 #include "toolkit/qt/QtPeer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Gone;
 using testing_support::Lines;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -37,17 +39,6 @@ std::uint64_t Count(const std::string& grouped) {
   for (char c : grouped)
     if (c != ',') digits += c;
   return std::stoull(digits);
-}
-
-// True when the process has ended: no such process, or one that is only waiting to be
-// reaped by whoever adopted it.
-bool Gone(pid_t pid) {
-  if (kill(pid, 0) != 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 // A project folder Wix with Product.wxs and the source Wix/Src: Alpha (three files),

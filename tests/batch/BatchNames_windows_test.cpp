@@ -16,24 +16,17 @@
 #include "platform/windows/Text.h"
 #include "tests/common/RunCaptured.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WindowsProcess.h"
 
 namespace {
 
+using testing_support::OwnFolder;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
 using testing_support::TempFolder;
+using testing_support::WithoutCr;
 using testing_support::WriteFile;
-
-std::string OwnFolder() {
-  const std::string self = platform::ProgramPath();
-  return self.substr(0, self.rfind('\\'));
-}
-
-std::string WithoutCr(std::string text) {
-  std::erase(text, '\r');
-  return text;
-}
 
 void MakeFolders(const std::string& path) { std::filesystem::create_directories(platform::NativePath(path)); }
 

@@ -12,25 +12,18 @@
 #include "tests/common/RunCaptured.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WindowsProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OwnFolder;
 using testing_support::ProgramResult;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
 using testing_support::TempFolder;
+using testing_support::WithoutCr;
 using testing_support::WriteFile;
-
-std::string OwnFolder() {
-  const std::string self = platform::ProgramPath();
-  return self.substr(0, self.rfind('\\'));
-}
-
-std::string WithoutCr(std::string text) {
-  std::erase(text, '\r');
-  return text;
-}
 
 class WindowsBatch : public testing::Test {
  protected:

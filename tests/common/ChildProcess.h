@@ -14,10 +14,12 @@ inline int RunProgram(const std::vector<std::string>& args) { return WaitProgram
 
 }  // namespace testing_support
 #else
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +48,17 @@ inline int WaitProgram(pid_t pid) {
 }
 
 inline int RunProgram(const std::vector<std::string>& args) { return WaitProgram(StartProgram(args)); }
+
+// True when the process has ended: no such process, or one that is only waiting to be
+// reaped by whoever adopted it.
+inline bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 }  // namespace testing_support
 #endif

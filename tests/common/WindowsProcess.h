@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramPath.h"
 #include "platform/windows/Text.h"
 
 namespace testing_support {
@@ -72,6 +73,18 @@ inline HANDLE InheritedFile(const std::string& path, bool write) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
   return file;
+}
+
+// The folder of the running test program.
+inline std::string OwnFolder() {
+  const std::string self = platform::ProgramPath();
+  return self.substr(0, self.rfind('\\'));
+}
+
+// The text with its carriage returns taken out.
+inline std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
 }
 
 }  // namespace testing_support

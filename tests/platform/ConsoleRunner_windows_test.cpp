@@ -12,6 +12,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/windows/Text.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WindowsProcess.h"
 #include "tests/platform/RecordingRunner.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::ConsoleRunner;
 using platform::FindProgram;
+using testing_support::OwnFolder;
 using testing_support::TempFolder;
 
 constexpr int StoppedExitCode = static_cast<int>(0xC000013A);
@@ -221,11 +223,6 @@ class SearchScope {
   std::string oldFolder_;
   std::wstring oldPath_;
 };
-
-std::string OwnFolder() {
-  const std::string self = platform::ProgramPath();
-  return self.substr(0, self.rfind('\\'));
-}
 
 TEST(WindowsFindProgram, SearchesAsWindowsSearchesAProgramNamedWithoutAFolder) {
   TempFolder onPath;
