@@ -109,6 +109,30 @@ TEST(TallowOrder, IsByNameAsWindowsComparesThem) {
   EXPECT_EQ(names, expected) << result.out;
 }
 
+// Every character that an attribute value escapes, alone, in a run and at either end of a
+// name: the five entities, tab, LF and CR as references, "$$" for "$", "!!(" for "!(" only.
+TEST(TallowEscaping, NamesAsAttributeValues) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"&", "&amp;"},
+                                                                  {"a<b>c", "a&lt;b&gt;c"},
+                                                                  {"\"'", "&quot;&apos;"},
+                                                                  {"t\tl\nr\r", "t&#x9;l&#xA;r&#xD;"},
+                                                                  {"$x$", "$$x$$"},
+                                                                  {"!(loc.X)!", "!!(loc.X)!"},
+                                                                  {"wow!", "wow!"},
+                                                                  {"!!(", "!!!("},
+                                                                  {"plain name.txt", "plain name.txt"}};
+  for (const auto& [name, escaped] : cases) {
+    TempFolder tree;
+    WriteFile(tree / name, "x");
+    const ProgramResult result = RunTallow({"-nologo", "-d", tree.Path()}, tree.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(" Name=\"" + escaped + "\" Source=\"" + tree.Path() + "/" + escaped + "\""),
+              std::string::npos)
+        << name << "\n"
+        << result.out;
+  }
+}
+
 TEST_F(TallowTree, RelativeFolderGivesAbsoluteSources) {
   const ProgramResult relative = RunTallow({"-nologo", "-d", "./R&D/sub/"}, tree.Path());
   const ProgramResult absolute = RunTallow({"-nologo", "-d", root + "/sub"}, "/");

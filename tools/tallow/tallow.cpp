@@ -8,6 +8,7 @@
 // Windows. The output is UTF-8 on every system (on a Windows console: its characters,
 // through WriteConsoleW).
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -51,17 +52,24 @@ constexpr std::string_view Help =
 // linker's). Written here apart from the harvest core's escaping, which reads it back, so
 // that a fault in either shows end to end.
 void AppendEscaped(std::string& out, std::string_view text) {
-  constexpr std::string_view special = "&<>\"'\t\n\r$";
-  constexpr std::string_view escapes[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#x9;", "&#xA;", "&#xD;", "$$"};
+  constexpr std::string_view special = "&<>\"'\t\n\r$!";
+  constexpr std::string_view escapes[] = {"&amp;", "&lt;",  "&gt;",  "&quot;", "&apos;",
+                                          "&#x9;", "&#xA;", "&#xD;", "$$",     "!!"};
+  // Each byte's place in special, plus one (0: the byte stands as it is); the runs between
+  // such bytes are appended at once.
+  static constexpr auto kinds = [special] {
+    std::array<unsigned char, 256> table{};
+    for (std::size_t k = 0; k < special.size(); ++k) table[static_cast<unsigned char>(special[k])] = k + 1;
+    return table;
+  }();
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t kind = special.find(text[i]);
-    if (kind != std::string_view::npos)
-      out += escapes[kind];
-    else if (text[i] == '!' && i + 1 < text.size() && text[i + 1] == '(')
-      out += "!!";
-    else
-      out += text[i];
+    const unsigned kind = kinds[static_cast<unsigned char>(text[i])];
+    if (kind == 0 || (text[i] == '!' && (i + 1 == text.size() || text[i + 1] != '('))) continue;
+    out.append(text, run, i - run).append(escapes[kind - 1]);
+    run = i + 1;
   }
+  out.append(text, run);
 }
 
 struct Options {
@@ -78,26 +86,26 @@ struct HarvestError {
 // them by kind, sorted. One is kept per depth of the walk and reused, so that the walk
 // allocates only while its folders grow.
 struct Entries {
-  std::string names, folded;                            // each name, and folded (AppendFoldedName)
+  std::string names, folded;                            // each name, and its sort key (MakeSortKey)
   std::vector<std::uint32_t> folderStarts, fileStarts;  // offsets of NUL-ended names
-  std::vector<std::uint32_t> folderFolded, fileFolded;  // offsets of their folded forms
+  std::vector<std::uint32_t> folderFolded, fileFolded;  // offsets of their sort keys
   std::vector<std::string_view> folders, files;
-  std::vector<std::pair<std::string_view, std::string_view>> order;  // scratch: folded, name
+  std::vector<std::pair<std::string_view, std::string_view>> order;  // scratch: sort key, name
 };
 
 [[noreturn]] void FailOn(const std::string& path, std::error_code error) {
   throw HarvestError{"tallow: cannot read the folder \"" + path + "\": " + error.message()};
 }
 
-// Folded names in UTF-16 order: as UTF-8 bytes, but for the characters from U+E000 to U+FFFF
-// (lead bytes EE and EF), which UTF-16 puts after those beyond U+FFFF (its surrogates).
-bool Utf16Less(std::string_view a, std::string_view b) {
-  const auto [at, bt] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  if (bt == b.end()) return false;
-  if (at == a.end()) return true;
-  const auto x = static_cast<unsigned char>(*at), y = static_cast<unsigned char>(*bt);
-  const auto rank = [](unsigned char lead) { return lead == 0xEE || lead == 0xEF ? lead + 0x10 : lead + 0; };
-  return rank(x) < rank(y);
+// Makes a folded name its sort key: as UTF-8 bytes the names sort in code point order,
+// which is UTF-16's but for the characters from U+E000 to U+FFFF (lead bytes EE and EF),
+// which UTF-16 puts after those beyond U+FFFF (its surrogates); raised to FE and FF (bytes
+// that UTF-8 never holds), they sort there.
+void MakeSortKey(char* folded, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(folded[i]);
+    if (b == 0xEE || b == 0xEF) folded[i] = static_cast<char>(b + 0x10);
+  }
 }
 
 void Views(Entries& entries, const std::vector<std::uint32_t>& starts, const std::vector<std::uint32_t>& folded,
@@ -106,7 +114,7 @@ void Views(Entries& entries, const std::vector<std::uint32_t>& starts, const std
   for (std::size_t i = 0; i < starts.size(); ++i)
     entries.order.emplace_back(entries.folded.c_str() + folded[i], entries.names.c_str() + starts[i]);
   std::sort(entries.order.begin(), entries.order.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return Utf16Less(a.first, b.first);
+    if (const int order = a.first.compare(b.first); order != 0) return order < 0;
     return a.second < b.second;
   });
   views.clear();
@@ -131,7 +139,9 @@ void ReadEntries(const std::string& path, Entries& entries) {
     (folder ? entries.folderStarts : entries.fileStarts).push_back(static_cast<std::uint32_t>(entries.names.size()));
     entries.names.append(entry.Name.c_str(), entry.Name.size() + 1);
     (folder ? entries.folderFolded : entries.fileFolded).push_back(static_cast<std::uint32_t>(entries.folded.size()));
+    const std::size_t keyAt = entries.folded.size();
     AppendFoldedName(entries.folded, entry.Name);
+    MakeSortKey(entries.folded.data() + keyAt, entries.folded.size() - keyAt);
     entries.folded += '\0';
   }
   if (search.LastError()) FailOn(path, search.LastError());
