@@ -37,11 +37,6 @@ bool HoldsLostCharacter(const std::string& name) {
   return name.find('?') != std::string::npos || name.find("\xEF\xBF\xBD") != std::string::npos;
 }
 
-bool IsSelfClosing(std::string_view line) {
-  while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
-  return line.ends_with("/>");
-}
-
 }  // namespace
 
 void THarvestOutput::Begin(const std::string& folder) {
@@ -53,66 +48,68 @@ void THarvestOutput::Begin(const std::string& folder) {
   unstatable_.clear();
 }
 
-void THarvestOutput::Observe(std::string_view line) {
-  if (!sawWix_ && HoldsTag(line, "<Wix", true)) sawWix_ = true;
+void THarvestOutput::Line(std::string_view line) {
   if (output_.size() < FailureOutputLines) output_.push_back(FailureOutputLine(line));
   if (line.size() >= platform::MaxOutputLineLength) longLine_ = true;
-  if (!unstatable_.empty()) return;
-  if (UnstatableAt(line) != std::string_view::npos)
-    return NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
-  std::string_view name;
-  bool named = false;
-  name = LineAttribute(line, "Name", named);
+  if (unstatable_.empty() && UnstatableAt(line) != std::string_view::npos)
+    NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
+}
+
+void THarvestOutput::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
+  if (element == TElement::kWix) sawWix_ = true;
+  const bool opensFolder = element == TElement::kDirectory;
+  if (!unstatable_.empty() || !(opensFolder || element == TElement::kFile)) return;
+  const TFileTagParts parts = FileTagParts(tag);
+  if (!parts.HasName) return;
+  const std::string_view name = parts.Name;
   // An installer reads "short|long" and, for a folder, "target:source".
-  if (named && name.find_first_of("|:") != std::string_view::npos)
-    return NoteUnstatable(line, "holds \"|\" or \":\", which an installer reads as two names");
+  if (name.find_first_of("|:") != std::string_view::npos)
+    return NoteUnstatableName(opensFolder, parts, "holds \"|\" or \":\", which an installer reads as two names");
   // A name that came through wrong: the harvester put "?" or U+FFFD for a character it
   // could not state, so no file or folder of that name is on disk.
-  if (named && MayHoldLostCharacter(name)) {
+  if (MayHoldLostCharacter(name)) {
     const std::string unescaped = XmlUnescaped(name);
-    if (HoldsLostCharacter(unescaped) && !platform::PathExists(NamedPath(line, unescaped, true)))
-      return NoteUnstatable(line,
-                            "is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD stands "
-                            "where it lost a character)");
+    if (HoldsLostCharacter(unescaped) && !platform::PathExists(NamedPath(opensFolder, unescaped, true)))
+      return NoteUnstatableName(opensFolder, parts,
+                                "is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD "
+                                "stands where it lost a character)");
   }
-  // The folders open at this line, for the path of a name that fails later.
-  const bool directoryLine = line.find("Directory") != std::string_view::npos;
-  if (directoryLine && HoldsTag(line, "</Directory", true) && !directories_.empty()) {
-    directories_.pop_back();
-    --depth_;
-  }
-  if (!named) return;
-  const bool opensFolder = directoryLine && HoldsTag(line, "<Directory", false);
-  if ((opensFolder || HoldsTag(line, "<File", false)) && depth_ > 0 && NoteCaseTwin(name)) return;
-  if (opensFolder && !IsSelfClosing(line)) {
+  if (depth_ > 0 && NoteCaseTwin(name)) return;
+  // The folders open, for the path of a name that fails later.
+  if (opensFolder && !selfClosing) {
     directories_.push_back(XmlUnescaped(name));
     if (depth_ == names_.size()) names_.emplace_back();
-    names_[depth_++].clear();
+    names_[depth_++].Clear();
   }
+}
+
+void THarvestOutput::EndTag(TElement element, std::size_t, std::size_t) {
+  if (element != TElement::kDirectory || !unstatable_.empty() || directories_.empty()) return;
+  directories_.pop_back();
+  --depth_;
 }
 
 // Whether the name, in the innermost folder open, differs only in case from one before it
 // there (or is the same); then the folder fails.
 bool THarvestOutput::NoteCaseTwin(std::string_view name) {
-  folded_.clear();
-  AppendFoldedName(folded_, name);
-  const auto [it, added] = names_[depth_ - 1].try_emplace(folded_, name);
+  bool added = false;
+  const std::string_view earlier = names_[depth_ - 1].Add(name, added);
   if (added) return false;
   std::string folder = folder_;
   for (std::size_t i = 1; i < directories_.size(); ++i) folder.append(1, PathDelim).append(directories_[i]);
-  const std::string first = PrintableText(XmlUnescaped(it->second)), second = PrintableText(XmlUnescaped(name));
+  const std::string first = PrintableText(XmlUnescaped(earlier)), second = PrintableText(XmlUnescaped(name));
   unstatable_ = first == second ? "the name \"" + first + "\" stands twice in \"" + PrintableText(folder) + "\""
                                 : "the names \"" + first + "\" and \"" + second + "\" in \"" + PrintableText(folder) +
                                       "\" differ only in case, and Windows keeps only one of them";
   return true;
 }
 
-// The path of the name on the line in the folders open (the first of them is the folder
-// harvested, which a line opening the first folder names itself; asNamed: that line's path
-// is the folder's with the name printed in place of its last part).
-std::string THarvestOutput::NamedPath(std::string_view line, const std::string& name, bool asNamed) const {
+// The path of the name in the folders open (the first of them is the folder harvested,
+// which an element opening the first folder names itself; asNamed: that element's path is
+// the folder's with the name printed in place of its last part).
+std::string THarvestOutput::NamedPath(bool opensFolder, const std::string& name, bool asNamed) const {
   std::string path = folder_;
-  if (directories_.empty() && HoldsTag(line, "<Directory", false)) {
+  if (directories_.empty() && opensFolder) {
     if (asNamed) {
       const std::size_t split = platform::LastPathSplit(folder_);
       path = (split == std::string::npos ? std::string() : folder_.substr(0, split + 1)) + name;
@@ -132,11 +129,18 @@ void THarvestOutput::NoteUnstatable(std::string_view line, std::string_view why)
   if (value = LineAttribute(line, "Source", found); found) {
     path = XmlUnescaped(value);
   } else if (value = LineAttribute(line, "Name", found); found) {
-    path = NamedPath(line, XmlUnescaped(value), false);
+    path = NamedPath(HoldsTag(line, "<Directory", false), XmlUnescaped(value), false);
   } else {
     unstatable_ = "printed a line that a fragment cannot state: \"" + PrintableText(line) + "\"";
     return;
   }
+  unstatable_ = "the name \"" + PrintableText(path) + "\" " + std::string(why);
+}
+
+// The same for the name of a Directory or File element.
+void THarvestOutput::NoteUnstatableName(bool opensFolder, const TFileTagParts& parts, std::string_view why) {
+  const std::string path =
+      parts.HasSource ? XmlUnescaped(parts.Source) : NamedPath(opensFolder, XmlUnescaped(parts.Name), false);
   unstatable_ = "the name \"" + PrintableText(path) + "\" " + std::string(why);
 }
 

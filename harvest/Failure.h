@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "harvest/Markup.h"
+#include "harvest/NameSet.h"
 #include "platform/ConsoleRunner.h"
 
 // How many output lines of a failed folder the summary keeps.
@@ -43,24 +44,36 @@ struct THarvestFailure {
 class THarvestOutput {
  public:
   void Begin(const std::string& folder);
-  void Observe(std::string_view line);
+  // A complete line of output, before its markup goes to the handler below: the first
+  // lines, a cut line, and a byte that a fragment cannot state.
+  void Line(std::string_view line);
+  // The markup scanner's handler (TMarkupScanner) for the lines given to Line: the <Wix>
+  // element, the names of the Directory and File elements and the folders open.
+  void StartTagOpened(TElement, std::size_t) {}
+  void TagPart(TElement, std::size_t, std::size_t) {}
+  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
+  void EndTag(TElement element, std::size_t begin, std::size_t end);
+  // The line, scanned, ends in the name of this element's start tag ("<Wix").
+  void NameAtLineEnd(TElement element) {
+    if (element == TElement::kWix) sawWix_ = true;
+  }
   // How the folder fails, its harvester having ended so (the first lines move into the
   // failure); none when it succeeded.
   std::optional<THarvestFailure> FailureFor(const platform::ExitStatus& status, const std::string& commandTemplate);
 
  private:
   void NoteUnstatable(std::string_view line, std::string_view why);
-  std::string NamedPath(std::string_view line, const std::string& name, bool asNamed) const;
+  void NoteUnstatableName(bool opensFolder, const TFileTagParts& parts, std::string_view why);
+  std::string NamedPath(bool opensFolder, const std::string& name, bool asNamed) const;
   bool NoteCaseTwin(std::string_view name);
 
   std::string folder_;
   bool sawWix_ = false, longLine_ = false;
   std::vector<std::string> output_;
   std::vector<std::string> directories_;  // the names of the <Directory> elements open now
-  // The names in each open directory, folded as Windows compares them: the name as given.
-  std::vector<std::unordered_map<std::string, std::string>> names_;
+  // The names in each open directory, folded as Windows compares them.
+  std::vector<TFoldedNameSet> names_;
   std::size_t depth_ = 0;   // of names_ in use
-  std::string folded_;      // scratch
   std::string unstatable_;  // how the first line a fragment cannot state fails
 };
 

@@ -95,38 +95,68 @@ void THarvestFolder::Abandon() {
   refs_->resize(refsAtBegin_);
 }
 
-const std::string& THarvestFolder::Rewritten(std::string_view line, const TGuidTextSource& newGuidText) {
-  if (rewrite_) {
-    text_ = rewrite_(line);
-  } else {
-    text_.assign(line);
-    RewriteTallowLineInPlace(text_, plan_.ProjectFileText, plan_.IdName, newGuidText, *refs_, plan_.Choices());
-  }
-  return text_;
+void THarvestFolder::Rewrite(std::string& text) {
+  if (rewrite_)
+    text = rewrite_(text);
+  else
+    RewriteTallowLineInPlace(text, plan_.ProjectFileText, plan_.IdName, *newGuidText_, *refs_, plan_.Choices());
 }
 
-void THarvestFolder::Emit(const std::vector<std::string>& fragmentLines) {
-  for (const std::string& piece : fragmentLines) sink_->Line(piece);
+void THarvestFolder::Take(std::string_view fragmentLine) { sink_->Line(fragmentLine); }
+
+void THarvestFolder::TakePaths() {
   if (choices_.CollectPaths) sink_->Paths(stream_->TakePaths());
 }
 
+namespace {
+
+// The readers of a line's markup, given its tags by one scan: the failure detection, and
+// the stream when it follows the element tree.
+struct TLineReaders {
+  THarvestOutput& output;
+  TFragmentStream* stream;
+
+  void StartTagOpened(TElement element, std::size_t at) {
+    if (stream) stream->StartTagOpened(element, at);
+  }
+  void TagPart(TElement element, std::size_t from, std::size_t to) {
+    if (stream) stream->TagPart(element, from, to);
+  }
+  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+    output.StartTagClosed(element, tag, selfClosing, end);
+    if (stream) stream->StartTagClosed(element, tag, selfClosing, end);
+  }
+  void EndTag(TElement element, std::size_t begin, std::size_t end) {
+    output.EndTag(element, begin, end);
+    if (stream) stream->EndTag(element, begin, end);
+  }
+};
+
+}  // namespace
+
 void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidText) {
   ++lines_;
-  output_.Observe(line);
-  if (!stream_->FollowsTree()) {
-    sink_->Line(Rewritten(line, newGuidText));
+  newGuidText_ = &newGuidText;
+  output_.Line(line);
+  const bool follows = stream_->FollowsTree();
+  if (follows) stream_->BeginLine(line, *this);
+  TLineReaders readers{output_, follows ? stream_.get() : nullptr};
+  scanner_.Scan(line, readers);
+  output_.NameAtLineEnd(scanner_.NameAtEnd());
+  if (follows) {
+    stream_->EndLine();
+    TakePaths();
     return;
   }
-  out_.clear();
-  stream_->Line(
-      line, [&](std::string_view piece) { return Rewritten(piece, newGuidText); }, out_);
-  Emit(out_);
+  text_.assign(line);
+  Rewrite(text_);
+  sink_->Line(text_);
 }
 
 bool THarvestFolder::End(const platform::ExitStatus& status, const TGuidTextSource& newGuidText) {
-  out_.clear();
-  stream_->Finish([&](std::string_view piece) { return Rewritten(piece, newGuidText); }, out_);
-  Emit(out_);
+  newGuidText_ = &newGuidText;
+  stream_->Finish(*this);
+  TakePaths();
   sink_->End(*this);
   failure_ = output_.FailureFor(status, plan_.CommandTemplate);
   if (failure_) {

@@ -13,6 +13,7 @@
 #include "harvest/Fragment.h"
 #include "harvest/FragmentCheck.h"
 #include "harvest/FragmentStream.h"
+#include "harvest/Markup.h"
 #include "harvest/TallowLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleRunner.h"
@@ -98,13 +99,14 @@ class TCheckSink : public TFragmentSink {
   std::optional<TFragmentCheck> check_;
 };
 
-// One folder's harvest (THarvestRun::Prepare): each complete line of the harvester's output
-// is noted for the failure report, goes through the folder's stream, is rewritten for the
-// folder, and its fragment lines go to the sink; End takes how the harvester ended. The
+// One folder's harvest (THarvestRun::Prepare): the markup of each complete line of the
+// harvester's output is scanned once, its tags going to the failure detection and (when it
+// follows the element tree) the folder's stream; the line is rewritten for the folder in
+// place, and its fragment lines go to the sink; End takes how the harvester ended. The
 // folder's ComponentRef lines stay here until THarvestRun::Complete (those of the front
 // end's own rewriting go to the run's list at once). Nothing of the run is touched
 // meanwhile, so a folder may be harvested on a thread of its own.
-class THarvestFolder {
+class THarvestFolder : private TLineTarget {
  public:
   THarvestFolder(const THarvestFolder&) = delete;
   THarvestFolder& operator=(const THarvestFolder&) = delete;
@@ -149,9 +151,10 @@ class THarvestFolder {
                  TLineRewrite rewrite, std::vector<std::string>* refs);
   // The earlier fragment is known: the stream is made and the sink opened.
   void Begin(TEarlierFragment earlier);
-  // The line rewritten for the folder.
-  const std::string& Rewritten(std::string_view line, const TGuidTextSource& newGuidText);
-  void Emit(const std::vector<std::string>& fragmentLines);
+  // The stream's target: a line rewritten for the folder, a fragment line to the sink.
+  void Rewrite(std::string& text) override;
+  void Take(std::string_view fragmentLine) override;
+  void TakePaths();
 
   TFolderPlan plan_;
   TStreamChoices choices_;
@@ -164,11 +167,12 @@ class THarvestFolder {
   std::size_t refsAtBegin_;
   std::unique_ptr<TFragmentStream> stream_;
   THarvestOutput output_;
+  TMarkupScanner scanner_;
+  const TGuidTextSource* newGuidText_ = nullptr;  // of the line under way
   std::size_t lines_ = 0;
-  std::string text_;              // the line being rewritten
-  std::vector<std::string> out_;  // the fragment lines of one output line
-  bool completed_ = false;        // taken by the run
-  bool opened_ = false;           // Begin has run
+  std::string text_;        // a line rewritten as it came
+  bool completed_ = false;  // taken by the run
+  bool opened_ = false;     // Begin has run
   std::optional<THarvestFailure> failure_;
   TFolderResult result_;
 };

@@ -171,6 +171,7 @@ class EarlierReader {
         }
         break;
       }
+      case TElement::kWix:
       case TElement::kOther:
         break;
     }
@@ -628,32 +629,62 @@ bool TFragmentStream::FollowsTree() const {
          choices_.StableIds;
 }
 
+namespace {
+
+// The front end's rewriting with the lines collected.
+class TCollectedLines final : public TLineTarget {
+ public:
+  TCollectedLines(const TLineRewrite& rewrite, std::vector<std::string>& out) : rewrite_(rewrite), out_(out) {}
+  void Rewrite(std::string& text) override { text = rewrite_(text); }
+  void Take(std::string_view fragmentLine) override { out_.emplace_back(fragmentLine); }
+
+ private:
+  const TLineRewrite& rewrite_;
+  std::vector<std::string>& out_;
+};
+
+}  // namespace
+
 void TFragmentStream::Line(std::string_view line, const TLineRewrite& rewrite, std::vector<std::string>& out) {
-  rewrite_ = &rewrite;
-  out_ = &out;
-  if (!FollowsTree()) {
-    out.push_back(rewrite(line));
-    return;
-  }
+  TCollectedLines target(rewrite, out);
+  Line(line, target);
+}
+
+void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::string>& out) {
+  TCollectedLines target(rewrite, out);
+  Finish(target);
+}
+
+void TFragmentStream::Line(std::string_view line, TLineTarget& target) {
+  BeginLine(line, target);
+  if (FollowsTree()) scanner_.Scan(line, *this);
+  EndLine();
+}
+
+void TFragmentStream::BeginLine(std::string_view line, TLineTarget& target) {
+  target_ = &target;
   raw_ = line;
   copied_ = 0;
-  scanner_.Scan(line, *this);
-  if (copied_ == 0 && line_.empty() && !lineCut_ && !holding_ && !buffering_ && !cuttingFile_) {
-    out.push_back(rewrite(line));  // the line as it came, the usual case
+}
+
+void TFragmentStream::EndLine() {
+  const bool asItCame =
+      !FollowsTree() || (copied_ == 0 && line_.empty() && !lineCut_ && !holding_ && !buffering_ && !cuttingFile_);
+  if (asItCame) {
+    Emit(raw_);  // the line as it came, the usual case
     raw_ = {};
     return;
   }
-  CopyTo(line.size());
+  CopyTo(raw_.size());
+  raw_ = {};
   if (holding_)
     hold_ += '\n';
   else
     EndOutputLine();
-  raw_ = {};
 }
 
-void TFragmentStream::Finish(const TLineRewrite& rewrite, std::vector<std::string>& out) {
-  rewrite_ = &rewrite;
-  out_ = &out;
+void TFragmentStream::Finish(TLineTarget& target) {
+  target_ = &target;
   // A component still held gets its id and GUID before what is held goes out.
   if (inComponent_ && choices_.StableIds) {
     StableEndTag(TElement::kComponent, copied_, copied_);
@@ -701,7 +732,13 @@ void TFragmentStream::Buffer(const std::string& line) {
   ++buffered_;
 }
 
-void TFragmentStream::Emit(const std::string& line) { out_->push_back((*rewrite_)(line)); }
+void TFragmentStream::Emit(std::string_view line) {
+  emitted_.assign(line);
+  target_->Rewrite(emitted_);
+  target_->Take(emitted_);
+}
+
+void TFragmentStream::EmitAsItStands(std::string_view line) { target_->Take(line); }
 
 void TFragmentStream::LetComponentGo() {
   buffering_ = false;
@@ -804,6 +841,7 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
       break;
     }
     case TElement::kFragment:
+    case TElement::kWix:
     case TElement::kOther:
       break;
   }
@@ -835,6 +873,7 @@ void TFragmentStream::EndTag(TElement element, std::size_t begin, std::size_t en
         WriteComponentGroup();
       }
       break;
+    case TElement::kWix:
     case TElement::kOther:
       break;
   }
@@ -949,15 +988,15 @@ void TFragmentStream::WriteComponentGroup() {
   const std::string indent = std::string(LeadingBlanks(line_)) + "    ";
   const std::string& id = choices_.ComponentGroupId;
   if (componentRefs_.size() == refsAtStart_) {
-    out_->push_back(indent + "<ComponentGroup Id=\"" + id + "\" />");
+    EmitAsItStands(indent + "<ComponentGroup Id=\"" + id + "\" />");
     return;
   }
-  out_->push_back(indent + "<ComponentGroup Id=\"" + id + "\">");
+  EmitAsItStands(indent + "<ComponentGroup Id=\"" + id + "\">");
   for (std::size_t i = refsAtStart_; i < componentRefs_.size(); ++i) {
     const std::string& ref = componentRefs_[i];
-    out_->push_back(indent + "    " + ref.substr(LeadingBlanks(ref).size()));
+    EmitAsItStands(indent + "    " + ref.substr(LeadingBlanks(ref).size()));
   }
-  out_->push_back(indent + "</ComponentGroup>");
+  EmitAsItStands(indent + "</ComponentGroup>");
 }
 
 // ---- stable ids
@@ -1130,7 +1169,7 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
             line_ = componentIndent_ + "</Component>";
             EndOutputLine();
           } else {
-            out_->push_back(componentIndent_ + "</Component>");
+            EmitAsItStands(componentIndent_ + "</Component>");
           }
           line_ = componentIndent_ + open;
           EndOutputLine();

@@ -33,6 +33,18 @@
 // One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
 using TLineRewrite = std::function<std::string(std::string_view)>;
 
+// Where the stream's fragment lines go: each but the ComponentGroup's is rewritten for the
+// fragment in place, then taken.
+class TLineTarget {
+ public:
+  virtual void Rewrite(std::string& text) = 0;
+  // The next fragment line, valid during the call.
+  virtual void Take(std::string_view fragmentLine) = 0;
+
+ protected:
+  ~TLineTarget() = default;
+};
+
 // Patterns of the files a harvest leaves out, matched against a file's path relative to the
 // harvested folder: "/" separates folders, "*" and "?" match within one name, a name "**"
 // matches any number of folders (as the last name: everything inside the folder before it);
@@ -114,7 +126,7 @@ struct TEarlierFragment {
   std::unordered_map<TComponentKey, std::string, TComponentKeyHash> Guids;
   std::vector<TEarlierComponent> Components;                                // in their order
   std::unordered_map<TComponentKey, std::size_t, TComponentKeyHash> ByKey;  // component key: its place in Components
-  std::vector<TInstallPath> Paths;                     // the files and folders (for a check)
+  std::vector<TInstallPath> Paths;                                          // the files and folders (for a check)
 };
 
 // A component that got a new GUID because its files changed: its directory as the fragment
@@ -224,6 +236,14 @@ class TFragmentStream {
   // The output has ended: what is still held back goes out as it stands.
   void Finish(const TLineRewrite& rewrite, std::vector<std::string>& out);
 
+  // The same with the fragment lines going to target; Line scans the line itself.
+  void Line(std::string_view line, TLineTarget& target);
+  void Finish(TLineTarget& target);
+  // A line whose markup the caller scans, giving the tags to the handler below between
+  // BeginLine and EndLine.
+  void BeginLine(std::string_view line, TLineTarget& target);
+  void EndLine();
+
   // With KeepGuids, once finished: components given their earlier GUID; given a new one
   // because their files changed (ChangedComponents, a directory at a time); new ones; and
   // components of the earlier fragment that no component of this one took the place of.
@@ -292,7 +312,9 @@ class TFragmentStream {
  private:
   void CopyTo(std::size_t at);
   void EndOutputLine();
-  void Emit(const std::string& line);
+  // The line rewritten to the target, or taken as it stands.
+  void Emit(std::string_view line);
+  void EmitAsItStands(std::string_view line);
   void Buffer(const std::string& line);
   void LetComponentGo();
   void EndComponent(std::size_t end);
@@ -326,8 +348,8 @@ class TFragmentStream {
   // The line under way.
   std::string_view raw_;
   std::size_t copied_ = 0;  // raw_ is taken up to here
-  const TLineRewrite* rewrite_ = nullptr;
-  std::vector<std::string>* out_ = nullptr;
+  TLineTarget* target_ = nullptr;
+  std::string emitted_;   // a line being rewritten for the target
   std::string line_;      // the output line being made
   bool lineCut_ = false;  // something of it was left out
 
@@ -336,7 +358,7 @@ class TFragmentStream {
   bool cuttingFile_ = false;  // inside an excluded File element
 
   bool inComponent_ = false;
-  bool buffering_ = false;  // the component's lines are held back
+  bool buffering_ = false;           // the component's lines are held back
   std::vector<std::string> buffer_;  // its first buffered_ lines; the strings beyond kept for their room
   std::size_t buffered_ = 0;
   std::size_t keptFiles_ = 0, excludedFiles_ = 0;

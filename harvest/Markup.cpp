@@ -47,6 +47,8 @@ TElement TMarkupScanner::ElementOf(std::string_view name) {
   const std::size_t colon = name.rfind(':');
   if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
   switch (name.size()) {
+    case 3:
+      return name == "Wix" ? TElement::kWix : TElement::kOther;
     case 4:
       return name == "File" ? TElement::kFile : TElement::kOther;
     case 8:

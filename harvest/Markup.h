@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
-// The elements the harvest follows; every other element is kOther.
-enum class TElement { kOther, kDirectoryRef, kDirectory, kComponent, kFile, kFragment };
+// The elements the harvest follows, and the root (kWix, whose start tag tells harvester
+// output); every other element is kOther.
+enum class TElement { kOther, kWix, kDirectoryRef, kDirectory, kComponent, kFile, kFragment };
+
+// Whether the scanner gives the element's start tag as text (all but kOther and kWix).
+constexpr bool IsFollowed(TElement element) { return element != TElement::kOther && element != TElement::kWix; }
 
 // Finds the tags in text given piece by piece (a line at a time, or a whole file), so that a
 // tag, a comment or a CDATA section may run over several pieces. Comments, CDATA sections,
@@ -16,14 +20,17 @@ enum class TElement { kOther, kDirectoryRef, kDirectory, kComponent, kFile, kFra
 //   void TagPart(TElement element, std::size_t from, std::size_t to);  // a start tag's text in this piece
 //   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
 //   void EndTag(TElement element, std::size_t begin, std::size_t end);
-// StartTagOpened and TagPart come for the followed elements only (not kOther), the other
+// StartTagOpened and TagPart come for the followed elements only (IsFollowed), the other
 // two for every element. Offsets count in the piece under way; markup that began in an earlier piece
 // begins at 0 there. `tag` is the whole start tag from "<" to ">", the ends of the pieces
-// it spans as blanks ("" for kOther); `end` is the offset after ">".
+// it spans as blanks ("" for an element not followed); `end` is the offset after ">".
 class TMarkupScanner {
  public:
   template <class Handler>
   void Scan(std::string_view text, Handler& handler);
+  // The element whose start tag's name the text given so far ends in (its name may go on
+  // in the next piece); kOther when the text ends elsewhere.
+  TElement NameAtEnd() const { return state_ == TState::kName && !endTag_ ? ElementOf(name_) : TElement::kOther; }
 
  private:
   enum class TState { kText, kOpen, kBang, kComment, kCData, kDeclaration, kInstruction, kName, kBody };
@@ -172,7 +179,7 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
         quote_ = 0;
         last_ = 0;
         state_ = TState::kBody;
-        if (!endTag_ && element_ != TElement::kOther) handler.StartTagOpened(element_, begin());
+        if (!endTag_ && IsFollowed(element_)) handler.StartTagOpened(element_, begin());
         break;
       }
       case TState::kBody: {
@@ -202,7 +209,7 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
         std::size_t k = closed ? j : size;
         while (k > i && IsBlank(text[k - 1])) --k;
         if (k > i) last_ = quote_ ? '"' : text[k - 1];
-        const bool followed = !endTag_ && element_ != TElement::kOther;
+        const bool followed = !endTag_ && IsFollowed(element_);
         if (!closed) {
           if (followed) handler.TagPart(element_, begin(), size);
           i = size;
@@ -229,9 +236,8 @@ void TMarkupScanner::Scan(std::string_view text, Handler& handler) {
     }
   }
   // A start tag that goes on in the next piece: its text so far, the line break as a blank.
-  const bool inStartTag =
-      state_ == TState::kOpen ||
-      (!endTag_ && (state_ == TState::kName || (state_ == TState::kBody && element_ != TElement::kOther)));
+  const bool inStartTag = state_ == TState::kOpen ||
+                          (!endTag_ && (state_ == TState::kName || (state_ == TState::kBody && IsFollowed(element_))));
   if (inStartTag) {
     if (!carried) tagText_.clear();
     tagText_.append(text.substr(begin()));

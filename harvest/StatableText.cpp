@@ -1,5 +1,8 @@
 #include "harvest/StatableText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Utf8.h"
 
 namespace {
@@ -15,10 +18,22 @@ void AppendHexByte(std::string& out, unsigned char b) {
   out += hex[b & 0xF];
 }
 
+// True when the eight bytes at p are all printable ASCII or DEL (0x20 to 0x7F); may be
+// false for some such bytes too.
+bool EightPrintable(const char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  std::uint64_t x = 0;
+  std::memcpy(&x, p, sizeof x);
+  // A high bit of x: a byte of 0x80 or more; of (x - 0x20...) & ~x: one below 0x20.
+  return ((x | ((x - 0x20 * ones) & ~x)) & highs) == 0;
+}
+
 }  // namespace
 
 std::size_t UnstatableAt(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    while (text.size() - i >= 8 && EightPrintable(text.data() + i)) i += 8;
+    if (i == text.size()) break;
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsPlainAscii(b) || b == 0x7F) {
       ++i;
