@@ -198,13 +198,26 @@ TEST_F(UnstatableNames, TheSameNamesInOtherFoldersPass) {
   const std::unique_ptr<THarvestFolder> harvest = run.Prepare(
       "/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
   const TGuidTextSource guids = [] { return std::string("{G}"); };
-  for (const std::string line :
-       {"<Wix>", "<DirectoryRef Id=\"TARGETDIR\">", "<Directory Id=\"d0\" Name=\"Top\">", "<Directory Id=\"d1\" Name=\"a\">",
-        "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\">", "<File Id=\"f0\" Name=\"A\" />", "</Component>", "</Directory>",
-        "<Directory Id=\"d2\" Name=\"b\">", "<Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">",
-        "<File Id=\"f1\" Name=\"a\" />", "</Component>", "<Directory Id=\"d3\" Name=\"B\" />", "</Directory>",
-        "<Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">", "<File Id=\"f2\" Name=\"Top\" />", "</Component>",
-        "</Directory>", "</DirectoryRef>", "</Wix>"})
+  for (const std::string line : {"<Wix>",
+                                 "<DirectoryRef Id=\"TARGETDIR\">",
+                                 "<Directory Id=\"d0\" Name=\"Top\">",
+                                 "<Directory Id=\"d1\" Name=\"a\">",
+                                 "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\">",
+                                 "<File Id=\"f0\" Name=\"A\" />",
+                                 "</Component>",
+                                 "</Directory>",
+                                 "<Directory Id=\"d2\" Name=\"b\">",
+                                 "<Component Id=\"c1\" Guid=\"PUT-GUID-HERE\">",
+                                 "<File Id=\"f1\" Name=\"a\" />",
+                                 "</Component>",
+                                 "<Directory Id=\"d3\" Name=\"B\" />",
+                                 "</Directory>",
+                                 "<Component Id=\"c2\" Guid=\"PUT-GUID-HERE\">",
+                                 "<File Id=\"f2\" Name=\"Top\" />",
+                                 "</Component>",
+                                 "</Directory>",
+                                 "</DirectoryRef>",
+                                 "</Wix>"})
     harvest->Line(line, guids);
   EXPECT_TRUE(harvest->End({}, guids));
   EXPECT_TRUE(run.Complete(*harvest));
@@ -240,14 +253,56 @@ TEST(LostCharacters, FailTheFolderWhereNoSuchNameIsOnDisk) {
   EXPECT_EQ(harvest("Top", {onDisk, "<Directory Id=\"directory1\" Name=\"sub\">",
                             "<File Id=\"file1\" Name=\"ok&#xFFFD;.txt\" Source=\"x\" />", "</Directory>"}),
             "");
-  const std::string lost = "\" is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD stands "
-                           "where it lost a character)";
+  const std::string lost =
+      "\" is not the name on disk: the harvester could not state it (a \"?\" or U+FFFD stands "
+      "where it lost a character)";
   EXPECT_EQ(harvest("Top", {"<File Id=\"file0\" Name=\"?uro.txt\" Source=\"" + top + "/?uro.txt\" />"}),
             "the name \"" + top + "/?uro.txt" + lost);
   EXPECT_EQ(harvest("Top", {"<Directory Id=\"directory1\" Name=\"sub\">",
                             "<File Id=\"file1\" Name=\"&#xFFFD;.txt\" Source=\"x\" />", "</Directory>"}),
             "the name \"x" + lost);  // named by its Source
   EXPECT_EQ(harvest("T?p", {onDisk}), "the name \"" + top + lost);
+}
+
+// The names the stream leaves out of the fragment or holds back (an excluded file, a
+// component held until its file) are read for the failure as well, and so is a File tag
+// over two lines.
+TEST_F(UnstatableNames, CountWhereTheStreamLeavesOrHoldsTheLine) {
+  const auto output = [](std::vector<std::string> files) {
+    std::vector<std::string> lines = {"<Wix>", "<DirectoryRef Id=\"TARGETDIR\">", "<Directory Id=\"d0\" Name=\"Top\">",
+                                      "<Component Id=\"c0\" Guid=\"PUT-GUID-HERE\">"};
+    lines.insert(lines.end(), files.begin(), files.end());
+    lines.insert(lines.end(), {"</Component>", "</Directory>", "</DirectoryRef>", "</Wix>"});
+    return lines;
+  };
+  const std::vector<std::string> oneLine =
+      output({"<File Id=\"f0\" Name=\"a.log\" />", "<File Id=\"f1\" Name=\"A.LOG\" />"});
+  const std::vector<std::string> twoLines =
+      output({"<File Id=\"f0\" Name=\"a.log\" />", "<File Id=\"f1\"", "  Name=\"A.LOG\" />"});
+  const std::string how =
+      "the names \"a.log\" and \"A.LOG\" in \"/src/Top\" differ only in case, and Windows keeps "
+      "only one of them";
+  THarvestOptions excluding, stable;
+  excluding.Exclusions = {"*.log"};
+  stable.StableIds = true;
+  stable.GuidNamespace = "{0C7E5D1A-52B4-4F55-8E0B-6A4F1D2C9B31}";
+  const struct {
+    THarvestOptions options;
+    const std::vector<std::string>& lines;
+  } cases[] = {{{}, oneLine}, {excluding, oneLine}, {stable, oneLine}, {{}, twoLines}, {excluding, twoLines}};
+  for (const auto& c : cases) {
+    THarvestRun run(refs);
+    run.Start(false, c.options);
+    const std::unique_ptr<THarvestFolder> harvest = run.Prepare(
+        "/src/Top", "/nowhere/Product.wxs", "f_", "t -d \"[each_above_path]\"", std::make_unique<TCheckSink>());
+    const TGuidTextSource guids = [] { return std::string("{G}"); };
+    for (const std::string& line : c.lines) harvest->Line(line, guids);
+    const std::string which = std::to_string(&c - cases);
+    EXPECT_FALSE(harvest->End({}, guids)) << which;
+    EXPECT_FALSE(run.Complete(*harvest)) << which;
+    ASSERT_EQ(run.Failures().size(), 1u) << which;
+    EXPECT_EQ(run.Failures().back().Reason, how) << which;
+  }
 }
 
 TEST_F(UnstatableNames, MessagesShowNoRawControlBytes) {
