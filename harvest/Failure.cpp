@@ -26,11 +26,34 @@ std::string FailureOutputLine(std::string_view line) {
   return line.size() <= kept ? std::string(line) : std::string(line.substr(0, kept)) + "...";
 }
 
-// True when a name may hold what a harvester writes for a character it cannot state: "?"
+// What a name holds that its checks look for, in one pass over its bytes: "|" or ":"
+// (twoNames), and what a harvester writes for a character it cannot state (mayHoldLost): "?"
 // (as a code-page conversion writes it) or U+FFFD, the replacement character, either one
-// perhaps as a character reference.
-bool MayHoldLostCharacter(std::string_view name) {
-  return name.find_first_of("?&") != std::string_view::npos || name.find("\xEF\xBF\xBD") != std::string_view::npos;
+// perhaps as a character reference ("&").
+struct TNameMarks {
+  bool twoNames = false, mayHoldLost = false;
+};
+
+TNameMarks NameMarks(std::string_view name) {
+  TNameMarks marks;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    switch (name[i]) {
+      case '|':
+      case ':':
+        marks.twoNames = true;
+        break;
+      case '?':
+      case '&':
+        marks.mayHoldLost = true;
+        break;
+      case '\xEF':
+        marks.mayHoldLost = marks.mayHoldLost || name.substr(i, 3) == "\xEF\xBF\xBD";
+        break;
+      default:
+        break;
+    }
+  }
+  return marks;
 }
 
 bool HoldsLostCharacter(const std::string& name) {
@@ -55,19 +78,19 @@ void THarvestOutput::Line(std::string_view line) {
     NoteUnstatable(line, "is not valid UTF-8 or holds a control character, which a fragment cannot state");
 }
 
-void THarvestOutput::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t) {
+void THarvestOutput::StartTagClosed(TElement element, std::string_view, const TFileTagParts& parts, bool selfClosing,
+                                    std::size_t) {
   if (element == TElement::kWix) sawWix_ = true;
   const bool opensFolder = element == TElement::kDirectory;
-  if (!unstatable_.empty() || !(opensFolder || element == TElement::kFile)) return;
-  const TFileTagParts parts = FileTagParts(tag);
-  if (!parts.HasName) return;
+  if (!unstatable_.empty() || !(opensFolder || element == TElement::kFile) || !parts.HasName) return;
   const std::string_view name = parts.Name;
+  const TNameMarks marks = NameMarks(name);
   // An installer reads "short|long" and, for a folder, "target:source".
-  if (name.find_first_of("|:") != std::string_view::npos)
+  if (marks.twoNames)
     return NoteUnstatableName(opensFolder, parts, "holds \"|\" or \":\", which an installer reads as two names");
   // A name that came through wrong: the harvester put "?" or U+FFFD for a character it
   // could not state, so no file or folder of that name is on disk.
-  if (MayHoldLostCharacter(name)) {
+  if (marks.mayHoldLost) {
     const std::string unescaped = XmlUnescaped(name);
     if (HoldsLostCharacter(unescaped) && !platform::PathExists(NamedPath(opensFolder, unescaped, true)))
       return NoteUnstatableName(opensFolder, parts,

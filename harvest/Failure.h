@@ -51,7 +51,12 @@ class THarvestOutput {
   // element, the names of the Directory and File elements and the folders open.
   void StartTagOpened(TElement, std::size_t) {}
   void TagPart(TElement, std::size_t, std::size_t) {}
-  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
+  void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+    StartTagClosed(element, tag, NamedTagParts(element, tag), selfClosing, end);
+  }
+  // The same with the tag's parts read already (NamedTagParts).
+  void StartTagClosed(TElement element, std::string_view tag, const TFileTagParts& parts, bool selfClosing,
+                      std::size_t end);
   void EndTag(TElement element, std::size_t begin, std::size_t end);
   // The line, scanned, ends in the name of this element's start tag ("<Wix").
   void NameAtLineEnd(TElement element) {

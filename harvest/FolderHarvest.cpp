@@ -123,8 +123,9 @@ struct TLineReaders {
     if (stream) stream->TagPart(element, from, to);
   }
   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
-    output.StartTagClosed(element, tag, selfClosing, end);
-    if (stream) stream->StartTagClosed(element, tag, selfClosing, end);
+    const TFileTagParts parts = NamedTagParts(element, tag);  // read once for both
+    output.StartTagClosed(element, tag, parts, selfClosing, end);
+    if (stream) stream->StartTagClosed(element, tag, parts, selfClosing, end);
   }
   void EndTag(TElement element, std::size_t begin, std::size_t end) {
     output.EndTag(element, begin, end);

@@ -106,7 +106,7 @@ class TCheckSink : public TFragmentSink {
 // folder's ComponentRef lines stay here until THarvestRun::Complete (those of the front
 // end's own rewriting go to the run's list at once). Nothing of the run is touched
 // meanwhile, so a folder may be harvested on a thread of its own.
-class THarvestFolder : private TLineTarget {
+class THarvestFolder final : private TLineTarget {
  public:
   THarvestFolder(const THarvestFolder&) = delete;
   THarvestFolder& operator=(const THarvestFolder&) = delete;

@@ -104,16 +104,35 @@ std::string ElementName(std::string_view tag) {
   return Unescaped(PreferredTagAttribute(tag, "LongName", "Name", which));
 }
 
-// A File's name: its LongName or Name, else the last part of its Source; whether it is
-// marked as its component's key path (KeyPath="yes").
+void AssignUnescaped(std::string& out, std::string_view raw) {
+  for (const char c : raw)
+    if (c == '&' || c == '$' || c == '!') {
+      out = XmlUnescaped(raw);
+      return;
+    }
+  out.assign(raw);
+}
+
+// The name of a Directory's or File's tag from its parts into name: its LongName, else Name.
+void AssignElementName(std::string& name, const TFileTagParts& parts) {
+  AssignUnescaped(name, parts.HasLongName ? parts.LongName : parts.Name);
+}
+
+// A File's name into name: its LongName or Name, else the last part of its Source.
+void AssignFileName(std::string& name, const TFileTagParts& parts) {
+  AssignElementName(name, parts);
+  if (name.empty()) {
+    AssignUnescaped(name, parts.Source);
+    name.erase(0, name.find_last_of("\\/") + 1);
+  }
+}
+
+// The same from the tag; whether it is marked as its component's key path (KeyPath="yes").
 std::string FileName(std::string_view tag, bool* keyPath = nullptr) {
   const TFileTagParts parts = FileTagParts(tag);
   if (keyPath) *keyPath = parts.KeyPath;
-  std::string name = Unescaped(parts.HasLongName ? parts.LongName : parts.Name);
-  if (name.empty()) {
-    const std::string source = Unescaped(parts.Source);
-    name = source.substr(source.find_last_of("\\/") + 1);
-  }
+  std::string name;
+  AssignFileName(name, parts);
   return name;
 }
 
@@ -139,7 +158,8 @@ class EarlierReader {
         break;
       case TElement::kDirectoryRef:
       case TElement::kDirectory:
-        tree_.Follow(element, tag, selfClosing, paths_ ? &result_.Paths : nullptr);
+        tree_.Follow(element, element == TElement::kDirectory ? ElementName(tag) : std::string(), selfClosing,
+                     paths_ ? &result_.Paths : nullptr);
         break;
       case TElement::kComponent: {
         EndComponent();  // one never closed
@@ -299,12 +319,11 @@ void TFragmentStream::TTree::Close() {
   frames_.pop_back();
 }
 
-void TFragmentStream::TTree::Follow(TElement element, std::string_view tag, bool selfClosing,
+void TFragmentStream::TTree::Follow(TElement element, std::string_view name, bool selfClosing,
                                     std::vector<TInstallPath>* paths) {
   if (element == TElement::kDirectoryRef) {
     if (!selfClosing) OpenRef();
   } else if (element == TElement::kDirectory) {
-    const std::string name = ElementName(tag);
     if (paths) paths->push_back(PathOf(name, true));
     if (!selfClosing) OpenDirectory(name);
   }
@@ -328,11 +347,19 @@ TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, bool folder) 
 }
 
 TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, std::string_view foldedName, bool folder) const {
+  TInstallPath path;
+  AssignPathOf(path, name, foldedName, folder);
+  return path;
+}
+
+void TFragmentStream::TTree::AssignPathOf(TInstallPath& path, std::string_view name, std::string_view foldedName,
+                                          bool folder) const {
   const Frame& frame = frames_.back();
   // The paths of the open directories below the DirectoryRef, each name after a "\".
   const std::string_view key = std::string_view(key_).substr(frame.base);
   const std::string_view shown = std::string_view(shown_).substr(frame.shownBase);
-  TInstallPath path;
+  path.Key.clear();
+  path.Shown.clear();
   path.Key.reserve(key.size() + foldedName.size() + 1);
   path.Shown.reserve(shown.size() + name.size() + 1);
   if (!key.empty()) path.Key.append(key.substr(1)).append(1, '\\');
@@ -343,7 +370,6 @@ TInstallPath TFragmentStream::TTree::PathOf(std::string_view name, std::string_v
     path.Key += '\\';
     path.Shown += '\\';
   }
-  return path;
 }
 
 void TFragmentStream::TTree::RelativeNames(std::vector<std::string_view>& names) const {
@@ -784,12 +810,19 @@ void TFragmentStream::TagPart(TElement element, std::size_t from, std::size_t to
 }
 
 void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+  StartTagClosed(element, tag, NamedTagParts(element, tag), selfClosing, end);
+}
+
+void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, const TFileTagParts& parts,
+                                     bool selfClosing, std::size_t end) {
   if (choices_.StableIds && element != TElement::kDirectoryRef && element != TElement::kFragment)
-    return StableTagClosed(element, tag, selfClosing, end);
+    return StableTagClosed(element, tag, parts, selfClosing, end);
   switch (element) {
     case TElement::kDirectoryRef:
     case TElement::kDirectory:
-      tree_.Follow(element, tag, selfClosing, choices_.CollectPaths ? &paths_ : nullptr);
+      fileName_.clear();
+      if (element == TElement::kDirectory) AssignElementName(fileName_, parts);
+      tree_.Follow(element, fileName_, selfClosing, choices_.CollectPaths ? &paths_ : nullptr);
       break;
     case TElement::kComponent:
       if (selfClosing) EndComponent(end);
@@ -797,8 +830,10 @@ void TFragmentStream::StartTagClosed(TElement element, std::string_view tag, boo
     case TElement::kFile: {
       if (cuttingFile_) break;  // a File inside an excluded one
       const bool needName = excluding_ || choices_.CollectPaths || choices_.KeepGuids;
-      bool keyPath = false;
-      const std::string name = needName ? FileName(tag, &keyPath) : std::string();
+      const bool keyPath = parts.KeyPath;
+      fileName_.clear();
+      if (needName) AssignFileName(fileName_, parts);
+      const std::string& name = fileName_;
       bool excluded = false;
       if (excluding_) {
         tree_.RelativeNames(names_);
@@ -1061,8 +1096,9 @@ void TFragmentStream::StableTagOpened(TElement element, std::size_t at) {
   }
 }
 
-std::string TFragmentStream::StableGuid(const TInstallPath& path, std::string_view name) {
-  std::string guid;
+const std::string& TFragmentStream::StableGuid(const TInstallPath& path, std::string_view name) {
+  std::string& guid = guid_;
+  guid.clear();
   if (choices_.KeepGuids) {
     std::string directory;
     tree_.DirectoryKey(directory);
@@ -1076,16 +1112,19 @@ std::string TFragmentStream::StableGuid(const TInstallPath& path, std::string_vi
           {directory, tree_.DirectoryShown(), {path.Shown.substr(path.Shown.rfind('\\') + 1)}, {std::string(name)}});
   }
   if (guid.empty() && choices_.GuidNamespace)
-    guid = TGuidEx::GuidToText(NameBasedGuid(*choices_.GuidNamespace, path.Key));
-  return guid.empty() ? std::string(PlaceholderGuid) : guid;
+    TGuidEx::AssignGuidText(guid, NameBasedGuid(*choices_.GuidNamespace, path.Key));
+  if (guid.empty()) guid.assign(PlaceholderGuid);
+  return guid;
 }
 
-void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end) {
+void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, const TFileTagParts& parts,
+                                      bool selfClosing, std::size_t end) {
   switch (element) {
     case TElement::kDirectory: {
       if (cuttingFile_) break;
       CopyTo(end);
-      const std::string name = ElementName(tag);
+      std::string name;
+      AssignElementName(name, parts);
       const TInstallPath path = tree_.PathOf(name, true);
       if (choices_.CollectPaths) paths_.push_back(path);
       if (holding_) {
@@ -1111,8 +1150,10 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
     case TElement::kFile: {
       if (cuttingFile_) break;
       CopyTo(end);
-      const std::string name = FileName(tag);
-      std::string folded;
+      AssignFileName(fileName_, parts);
+      const std::string& name = fileName_;
+      std::string& folded = fileFolded_;
+      folded.clear();
       AppendFoldedName(folded, name);
       bool excluded = false;
       if (excluding_) {
@@ -1129,53 +1170,57 @@ void TFragmentStream::StableTagClosed(TElement element, std::string_view tag, bo
         break;
       }
       ++keptFiles_;
-      const TInstallPath path = tree_.PathOf(name, folded, false);
+      TInstallPath& path = filePath_;
+      tree_.AssignPathOf(path, name, folded, false);
       if (choices_.CollectPaths) paths_.push_back(path);
-      const std::string componentId = StableId("cmp", path.Shown, path.Key, choices_.IdPrefixLength);
+      std::string& componentId = componentId_;
+      AssignStableId(componentId, "cmp", path.Shown, path.Key, choices_.IdPrefixLength);
       // Back to front, so that the places before stay where they are: the File's key path
-      // and id, then the component's GUID and id.
+      // and id, then the component's GUID and id. The tag stands in hold_ from fileAt_ as
+      // the scanner gave it (a line end where it has a blank).
       {
-        bool found = false;
-        const std::string_view fileTag(hold_.data() + fileAt_, hold_.size() - fileAt_);
-        const std::string_view id = TagAttribute(fileTag, "Id", found);
-        const bool hasId = found;
-        const std::size_t idAt = fileAt_ + static_cast<std::size_t>(id.data() - fileTag.data()), idLength = id.size();
-        TagAttribute(fileTag, "KeyPath", found);
-        if (!found && idLength > 0) {
+        const std::size_t idAt = parts.HasId ? fileAt_ + static_cast<std::size_t>(parts.Id.data() - tag.data()) : 0,
+                          idLength = parts.Id.size();
+        if (!parts.HasKeyPath && idLength > 0) {
           // After the id's closing quote; an id left unquoted or open ends where its value does.
           std::size_t at = idAt + idLength;
           if (at < hold_.size() && (hold_[at] == '"' || hold_[at] == '\'')) ++at;
           hold_.insert(at, " KeyPath=\"yes\"");
         }
-        if (hasId) {
+        if (parts.HasId) {
           // The File's id is its component's but for the kind ("cmp" and "fil" are as long).
           hold_.replace(idAt, idLength, componentId);
           hold_.replace(idAt, 3, "fil");
         }
       }
-      const std::string guid = inComponent_ ? StableGuid(path, folded) : std::string();
+      const std::string_view guid = inComponent_ ? std::string_view(StableGuid(path, folded)) : std::string_view();
       if (inComponent_ && componentHeld_) {
         // The harvester's component becomes this file's.
         ReplaceHeld(componentGuidAt_, PlaceholderGuid.size(), guid);
         ReplaceHeld(componentIdAt_, componentIdLength_, componentId);
         componentHeld_ = false;
       } else if (inComponent_) {
-        // One more component, for this file.
-        const std::string open = "<Component Id=\"" + componentId + "\" Guid=\"" + guid + "\">";
+        // One more component, for this file: the end of the one before, as it stands (the
+        // rewriting would change nothing on that line), and its start.
+        const auto appendOpen = [&] {
+          line_.append("<Component Id=\"").append(componentId).append("\" Guid=\"").append(guid).append("\">");
+        };
         if (IsBlankText(line_)) {
-          const std::string fileIndent = line_;
-          // The end as it stands: the rewriting would change nothing on that line.
-          if (buffering_) {
-            line_ = componentIndent_ + "</Component>";
+          fileIndent_.assign(line_);
+          line_.assign(componentIndent_).append("</Component>");
+          if (buffering_)
             EndOutputLine();
-          } else {
-            EmitAsItStands(componentIndent_ + "</Component>");
+          else {
+            EmitAsItStands(line_);
+            line_.clear();
           }
-          line_ = componentIndent_ + open;
+          line_.assign(componentIndent_);
+          appendOpen();
           EndOutputLine();
-          line_ = fileIndent;
+          line_.assign(fileIndent_);
         } else {
-          line_ += "</Component>" + open;
+          line_.append("</Component>");
+          appendOpen();
         }
       }
       ReleaseHold();

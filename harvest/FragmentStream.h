@@ -271,6 +271,9 @@ class TFragmentStream {
   void TagPart(TElement element, std::size_t from, std::size_t to);
   void StartTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
   void EndTag(TElement element, std::size_t begin, std::size_t end);
+  // StartTagClosed with the tag's parts read already (NamedTagParts).
+  void StartTagClosed(TElement element, std::string_view tag, const TFileTagParts& parts, bool selfClosing,
+                      std::size_t end);
 
   // The tree of open directories.
   class TTree {
@@ -280,8 +283,9 @@ class TFragmentStream {
     void OpenDirectory(std::string_view name);
     void Close();
     // Follows a DirectoryRef or Directory start tag into the tree (the Directory's install
-    // path into paths, when given), and their end tags out of it; other elements leave it.
-    void Follow(TElement element, std::string_view tag, bool selfClosing, std::vector<TInstallPath>* paths);
+    // path into paths, when given; name: its name, ElementName), and their end tags out of
+    // it; other elements leave it.
+    void Follow(TElement element, std::string_view name, bool selfClosing, std::vector<TInstallPath>* paths);
     void Unfollow(TElement element);
     // The key of the innermost directory: its folded install path below the DirectoryRef.
     void DirectoryKey(std::string& key) const;
@@ -289,8 +293,9 @@ class TFragmentStream {
     std::string DirectoryShown() const;
     // The install path of a file or folder named name in the innermost directory.
     TInstallPath PathOf(std::string_view name, bool folder) const;
-    // The same for a name folded already (AppendFoldedName).
+    // The same for a name folded already (AppendFoldedName), also into a path kept for its room.
     TInstallPath PathOf(std::string_view name, std::string_view foldedName, bool folder) const;
+    void AssignPathOf(TInstallPath& path, std::string_view name, std::string_view foldedName, bool folder) const;
     // The folded names below the harvested folder (the first directory below the
     // DirectoryRef) down to the innermost directory.
     void RelativeNames(std::vector<std::string_view>& names) const;
@@ -321,15 +326,16 @@ class TFragmentStream {
   void CountChanges();
   // The same with StableIds.
   void StableTagOpened(TElement element, std::size_t at);
-  void StableTagClosed(TElement element, std::string_view tag, bool selfClosing, std::size_t end);
+  void StableTagClosed(TElement element, std::string_view tag, const TFileTagParts& parts, bool selfClosing,
+                       std::size_t end);
   void StableEndTag(TElement element, std::size_t begin, std::size_t end);
   void ReleaseHold();
   // Replaces length characters of hold_ at at (npos: none) by value, when they stand there.
   void ReplaceHeld(std::size_t at, std::size_t length, std::string_view value);
   // The GUID text of a component of one file (its folded path, directory key and folded
   // name): its earlier one (KeepGuids), else the derived one, else the placeholder's value
-  // for the rewriting to fill in; the counts follow.
-  std::string StableGuid(const TInstallPath& path, std::string_view name);
+  // for the rewriting to fill in; the counts follow. Valid until the next call.
+  const std::string& StableGuid(const TInstallPath& path, std::string_view name);
   // The earlier GUID of the component of this key (KeepGuids), when it goes to this one: the
   // first component to claim it, in this fragment and in the folders before (ClaimedGuids),
   // and then claimed; "" otherwise.
@@ -378,6 +384,9 @@ class TFragmentStream {
   std::size_t componentIdAt_ = 0, componentIdLength_ = 0, componentGuidAt_ = std::string::npos;
   std::size_t fileAt_ = 0;  // where the File's start tag begins in hold_
   std::string componentIndent_;
+  // A file's name, folded name, install path, component id and GUID, kept for their room.
+  std::string fileName_, fileFolded_, componentId_, guid_, fileIndent_;
+  TInstallPath filePath_;
 
   // Components with a GUID placeholder that kept no earlier GUID, for CountChanges.
   struct TUnkept {

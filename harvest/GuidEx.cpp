@@ -16,6 +16,12 @@ char* PutHex(char* out, std::uint64_t value, int digits) {
 platform::Guid TGuidEx::NewGuid() { return platform::NewGuid(); }
 
 std::string TGuidEx::GuidToText(const platform::Guid& guid) {
+  std::string text;
+  AssignGuidText(text, guid);
+  return text;
+}
+
+void TGuidEx::AssignGuidText(std::string& out, const platform::Guid& guid) {
   char text[38];
   char* at = text;
   *at++ = '{';
@@ -29,7 +35,7 @@ std::string TGuidEx::GuidToText(const platform::Guid& guid) {
   *at++ = '-';
   for (int i = 2; i < 8; ++i) at = PutHex(at, guid.Data4[i], 2);
   *at = '}';
-  return std::string(text, sizeof text);
+  out.assign(text, sizeof text);
 }
 
 std::string NewGuidText() { return TGuidEx::GuidToText(TGuidEx::NewGuid()); }

@@ -12,6 +12,8 @@ class TGuidEx {
   static platform::Guid NewGuid();
   // The 38-character text of a GUID, with braces.
   static std::string GuidToText(const platform::Guid& guid);
+  // The same into text, in its room.
+  static void AssignGuidText(std::string& text, const platform::Guid& guid);
 };
 
 // GuidToText of a new GUID.

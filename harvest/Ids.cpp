@@ -150,8 +150,15 @@ std::string ComponentGroupId(std::string_view prefix, std::string_view baseName)
 
 std::string StableId(std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
                      std::size_t prefixLength) {
-  constexpr char digits[] = "0123456789abcdef";
   std::string id;
+  AssignStableId(id, kind, shownPath, foldedPath, prefixLength);
+  return id;
+}
+
+void AssignStableId(std::string& id, std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
+                    std::size_t prefixLength) {
+  constexpr char digits[] = "0123456789abcdef";
+  id.clear();
   id.reserve(MaxIdLength);
   id.append(kind).append(1, '_');
   const std::size_t fixed = prefixLength + id.size() + 1 + StableHashDigits;
@@ -188,5 +195,4 @@ std::string StableId(std::string_view kind, std::string_view shownPath, std::str
   const std::uint64_t hash = IdHash(foldedPath);
   for (std::size_t digit = 0; digit < StableHashDigits; ++digit)
     id += digits[(hash >> (4 * (StableHashDigits - 1 - digit))) & 0xF];
-  return id;
 }

@@ -54,3 +54,6 @@ inline constexpr std::size_t StableHashDigits = 12;
 // only the kind and the hash, and ShortId the rest).
 std::string StableId(std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
                      std::size_t prefixLength);
+// The same into id, in its room.
+void AssignStableId(std::string& id, std::string_view kind, std::string_view shownPath, std::string_view foldedPath,
+                    std::size_t prefixLength);

@@ -137,7 +137,6 @@ std::string_view PreferredTagAttribute(std::string_view tag, std::string_view pr
 
 TFileTagParts FileTagParts(std::string_view tag) {
   TFileTagParts parts;
-  bool keyPathSeen = false;
   VisitTagAttributes(tag, [&](std::string_view attribute, std::string_view value) {
     const auto take = [&](bool& has, std::string_view& to) {
       if (!has) {
@@ -151,8 +150,10 @@ TFileTagParts FileTagParts(std::string_view tag) {
       take(parts.HasLongName, parts.LongName);
     else if (attribute == "Source")
       take(parts.HasSource, parts.Source);
-    else if (attribute == "KeyPath" && !keyPathSeen) {
-      keyPathSeen = true;
+    else if (attribute == "Id")
+      take(parts.HasId, parts.Id);
+    else if (attribute == "KeyPath" && !parts.HasKeyPath) {
+      parts.HasKeyPath = true;
       parts.KeyPath = value == "yes";
     }
     return false;

@@ -56,15 +56,20 @@ std::string_view TagAttribute(std::string_view tag, std::string_view name, bool&
 std::string_view PreferredTagAttribute(std::string_view tag, std::string_view preferred, std::string_view other,
                                        int& which);
 
-// What a File's start tag says of its name and key path, in one pass: the raw values of
-// its LongName, Name and Source (the first of each; null data when absent) and whether
-// its first KeyPath is "yes".
+// What a File's (or Directory's) start tag says of its name, id and key path, in one
+// pass: the raw values of its LongName, Name, Source and Id (the first of each; null data
+// when absent), whether it has a KeyPath and whether its first KeyPath is "yes".
 struct TFileTagParts {
-  std::string_view LongName, Name, Source;
-  bool HasLongName = false, HasName = false, HasSource = false;
-  bool KeyPath = false;
+  std::string_view LongName, Name, Source, Id;
+  bool HasLongName = false, HasName = false, HasSource = false, HasId = false;
+  bool HasKeyPath = false, KeyPath = false;
 };
 TFileTagParts FileTagParts(std::string_view tag);
+
+// FileTagParts for a Directory's or File's start tag; none for another element's.
+inline TFileTagParts NamedTagParts(TElement element, std::string_view tag) {
+  return element == TElement::kDirectory || element == TElement::kFile ? FileTagParts(tag) : TFileTagParts{};
+}
 
 // The raw value of the first `name="value"` on a line of text that need not be one whole
 // tag (the name after a blank or tab, the value in double quotes, ending on the line);

@@ -20,8 +20,8 @@ class TProjectHold {
  public:
   // Takes the project folder of the project file text (ProjectFolder). A run that writes
   // then completes a commit cut off there and removes the leftovers of killed writers; a
-  // check leaves the folder as it is, and notes a cut-off commit (CommitPending). Throws EHarvestRunning, and EFragmentWrite when the
-  // folder cannot be opened or a cut-off commit cannot be completed.
+  // check leaves the folder as it is, and notes a cut-off commit (CommitPending). Throws EHarvestRunning, and
+  // EFragmentWrite when the folder cannot be opened or a cut-off commit cannot be completed.
   TProjectHold(std::string_view projectFileText, bool writes);
 
   const std::string& Folder() const { return folder_; }

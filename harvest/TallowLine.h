@@ -22,7 +22,7 @@ struct TLineChoices {
   // Source="$(var.<SourceVariable>)<delimiter>..." (on Windows the folder's letters A-Z
   // compared without case), and the project folder is left in the lines.
   std::string_view SourceVariable;
-  std::string_view SourceFolder;  // a full path without a trailing delimiter ("" for "/")
+  std::string_view SourceFolder;                      // a full path without a trailing delimiter ("" for "/")
   platform::PathStyle Style = platform::NativeStyle;  // the paths' delimiters and case
 };
 
