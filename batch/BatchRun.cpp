@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -112,6 +113,20 @@ void PrintLines(const std::vector<std::string>& lines) {
   platform::WriteStandardOutput(text);
 }
 
+// The run's summary on standard output, gathered in pieces of about 1 MB, each written whole.
+void PrintSummary(const THarvestRun& run, const std::string& projectFile) {
+  constexpr std::size_t Piece = 1 << 20;
+  std::string text;
+  text.reserve(Piece + (1 << 16));
+  run.PutSummary(projectFile, [&text](std::string_view line) {
+    text.append(line).append(1, '\n');
+    if (text.size() < Piece) return;
+    platform::WriteStandardOutput(text);
+    text.clear();
+  });
+  if (!text.empty()) platform::WriteStandardOutput(text);
+}
+
 // Prints the differences on standard output; throws exWouldChange when there are any.
 void PrintChecks(const THarvestRun& run) {
   std::size_t changed = 0;
@@ -198,21 +213,24 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   ProgressLine progress;
   TParallelRun::Events events;
   events.OnProgress = [&progress](const TParallelProgress& now) { progress.Update(now); };
-  TParallelRun run(RunOptions(options), std::move(events));
+  auto run = std::make_unique<TParallelRun>(RunOptions(options), std::move(events));
   // An interrupt stops the run; one that came before the handler was set is noted too.
-  interrupts.SetHandler([&run] { run.Stop(); });
+  interrupts.SetHandler([&run] { run->Stop(); });
   struct Unset {
     platform::InterruptWatch& interrupts;
     ~Unset() { interrupts.SetHandler(nullptr); }
   } unset{interrupts};
-  if (interrupts.Signal()) run.Stop();
-  Harvest(run, folders, interrupts);
+  if (interrupts.Signal()) run->Stop();
+  Harvest(*run, folders, interrupts);
   progress.Clear();
-  if (options.check) return PrintChecks(run.Harvest());
-  PrintLines(run.Harvest().Summary(options.project));
-  for (const TUnreadableEarlier& earlier : run.Harvest().UnreadableEarlier())
+  if (options.check) return PrintChecks(run->Harvest());
+  PrintSummary(run->Harvest(), options.project);
+  for (const TUnreadableEarlier& earlier : run->Harvest().UnreadableEarlier())
     PrintError("quarnel: warning: " + UnreadableEarlierText(earlier) + "\n");
   const std::string message =
-      CompletionMessage(run.ComponentRefs().size(), options.harvest.KeepGuids || options.harvest.StableIds);
+      CompletionMessage(run->ComponentRefs().size(), options.harvest.KeepGuids || options.harvest.StableIds);
   PrintError(ReplaceAll(message, "\r\n", "\n") + "\n");
+  // The run is over and quarnel ends next: what it holds (a string per component) goes back
+  // with the process as a whole rather than piece by piece.
+  [[maybe_unused]] static TParallelRun* const ended = run.release();
 }

@@ -181,7 +181,9 @@ bool THarvestRun::Complete(THarvestFolder& folder) {
     checks_.push_back(std::move(*folder.result_.Check));
     folder.result_.Check.reset();
   }
-  if (folder.refs_ != &componentRefs_) {
+  if (folder.refs_ != &componentRefs_ && componentRefs_.empty() && folder.refsAtBegin_ == 0) {
+    componentRefs_.swap(*folder.refs_);  // the folder's own list, whole
+  } else if (folder.refs_ != &componentRefs_) {
     componentRefs_.insert(componentRefs_.end(), std::make_move_iterator(folderRefs),
                           std::make_move_iterator(folder.refs_->end()));
     folder.refs_->clear();
@@ -230,27 +232,28 @@ void THarvestRun::Discard() noexcept { staged_.clear(); }
 
 std::vector<std::string> THarvestRun::Summary(std::string_view projectFileText) const {
   std::vector<std::string> lines;
-  if (!linksUp_.empty()) {
-    lines.emplace_back("<!-- These links lead back to the folder they stand in or above it, and were not harvested:");
-    for (const std::string& link : linksUp_) lines.push_back("  " + CommentSafe(PrintableText(link)));
-    lines.emplace_back("-->");
-  }
-  const std::vector<std::string> failed = FailureCommentLines(failures_);
-  lines.insert(lines.end(), failed.begin(), failed.end());
-  const std::vector<std::string>& refs = options_.ComponentGroups ? groupRefs_ : componentRefs_;
-  std::vector<std::string> summary = SummaryLines(refs, commands_, projectFileText);
-  if (options_.KeepGuids) {  // after the "-->" that closes the references
-    std::string line = "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " +
-                       std::to_string(changedGuids_) + " changed, " + std::to_string(newGuids_) +
-                       " new; components of the earlier fragments gone: " + std::to_string(goneComponents_);
-    for (const TUnreadableEarlier& earlier : unreadable_)
-      line += "; " + CommentSafe(PrintableText(earlier.FragmentFile)) + " could not be read (" +
-              CommentSafe(earlier.Reason) + "), its components got new GUIDs";
-    summary.insert(summary.begin() + static_cast<std::ptrdiff_t>(refs.size() + 2), line + " -->");
-  }
-  if (lines.empty()) return summary;
-  lines.insert(lines.end(), std::make_move_iterator(summary.begin()), std::make_move_iterator(summary.end()));
+  PutSummary(projectFileText, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+void THarvestRun::PutSummary(std::string_view projectFileText, const TLineSink& sink) const {
+  if (!linksUp_.empty()) {
+    sink("<!-- These links lead back to the folder they stand in or above it, and were not harvested:");
+    for (const std::string& link : linksUp_) sink("  " + CommentSafe(PrintableText(link)));
+    sink("-->");
+  }
+  for (const std::string& line : FailureCommentLines(failures_)) sink(line);
+  std::string counts;
+  if (options_.KeepGuids) {  // after the "-->" that closes the references
+    counts = "<!-- Component GUIDs: " + std::to_string(keptGuids_) + " kept, " + std::to_string(changedGuids_) +
+             " changed, " + std::to_string(newGuids_) +
+             " new; components of the earlier fragments gone: " + std::to_string(goneComponents_);
+    for (const TUnreadableEarlier& earlier : unreadable_)
+      counts += "; " + CommentSafe(PrintableText(earlier.FragmentFile)) + " could not be read (" +
+                CommentSafe(earlier.Reason) + "), its components got new GUIDs";
+    counts += " -->";
+  }
+  PutSummaryLines(options_.ComponentGroups ? groupRefs_ : componentRefs_, commands_, projectFileText, sink, counts);
 }
 
 std::string UnreadableEarlierText(const TUnreadableEarlier& earlier) {

@@ -155,6 +155,8 @@ class THarvestRun {
   // of the ComponentRef lines (ComponentGroups) and the GUID counts after them (KeepGuids), naming the earlier
   // fragments not read.
   std::vector<std::string> Summary(std::string_view projectFileText) const;
+  // The lines of Summary one at a time, each without its line end.
+  void PutSummary(std::string_view projectFileText, const TLineSink& sink) const;
 
  private:
   // A folder harvested beside others kept GUIDs that a folder before it kept too: they get

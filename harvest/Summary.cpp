@@ -45,24 +45,30 @@ void THarvestCommands::AddFragment(std::string_view fragmentPath) {
 
 std::vector<std::string> SummaryLines(const std::vector<std::string>& componentRefs, const THarvestCommands& commands,
                                       std::string_view projectFileText) {
-  const std::string_view projectName = NamePart(projectFileText);
   std::vector<std::string> lines;
   lines.reserve(componentRefs.size() + 13);
-  lines.emplace_back("<!-- Add these Component definitions to your Wix Project in the Features sections... ");
-  lines.insert(lines.end(), componentRefs.begin(), componentRefs.end());
-  lines.emplace_back("-->");
-  lines.emplace_back(" ");
-  lines.emplace_back("<!-- Your new Candle/Light command batch should include -->");
-  lines.emplace_back("<!--");
-  lines.emplace_back("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset");
-  lines.emplace_back(" ");
-  lines.emplace_back("cd " + std::string(FolderPartWithDelim(projectFileText)));
-  lines.emplace_back(" ");
-  lines.emplace_back(commands.CandleCommand + " " + CommandFileName(projectName));
-  lines.emplace_back(" ");
-  lines.emplace_back(commands.LightCommand + " " + CommandFileName(WithExtension(projectName, ".wixobj")));
-  lines.emplace_back("-->");
+  PutSummaryLines(componentRefs, commands, projectFileText, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+void PutSummaryLines(const std::vector<std::string>& componentRefs, const THarvestCommands& commands,
+                     std::string_view projectFileText, const TLineSink& sink, std::string_view afterRefs) {
+  const std::string_view projectName = NamePart(projectFileText);
+  sink("<!-- Add these Component definitions to your Wix Project in the Features sections... ");
+  for (const std::string& ref : componentRefs) sink(ref);
+  sink("-->");
+  if (!afterRefs.empty()) sink(afterRefs);
+  sink(" ");
+  sink("<!-- Your new Candle/Light command batch should include -->");
+  sink("<!--");
+  sink("path=%path%;C:\\Program Files\\InstallAware\\WiXAware\\WixToolset");
+  sink(" ");
+  sink("cd " + std::string(FolderPartWithDelim(projectFileText)));
+  sink(" ");
+  sink(commands.CandleCommand + " " + CommandFileName(projectName));
+  sink(" ");
+  sink(commands.LightCommand + " " + CommandFileName(WithExtension(projectName, ".wixobj")));
+  sink("-->");
 }
 
 std::string CompletionMessage(std::size_t componentCount, bool keptGuids) {

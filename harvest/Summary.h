@@ -2,6 +2,7 @@
 // The texts a run ends with: the candle and light command lines, the summary that lists the
 // references and the batch, and the completion message.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,17 @@ struct THarvestCommands {
 // quotes when the folder holds a blank or one of &()[]{}^=;!'+,`~.
 std::string SourceDefinition(std::string_view variable, std::string_view folder);
 
+// Takes lines one at a time, each without its line end.
+using TLineSink = std::function<void(std::string_view)>;
+
 // The summary that replaces the output after a run: the ComponentRef lines, then the
 // candle and light batch for the project.
 std::vector<std::string> SummaryLines(const std::vector<std::string>& componentRefs, const THarvestCommands& commands,
                                       std::string_view projectFileText);
+// SummaryLines into the sink, line by line, with afterRefs (unless empty) after the "-->"
+// that closes the references.
+void PutSummaryLines(const std::vector<std::string>& componentRefs, const THarvestCommands& commands,
+                     std::string_view projectFileText, const TLineSink& sink, std::string_view afterRefs = {});
 
 // The text of the completion message (lines separated by CR LF).
 std::string CompletionMessage(std::size_t componentCount, bool keptGuids = false);
