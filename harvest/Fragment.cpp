@@ -120,6 +120,7 @@ platform::StagedFile TFragmentWriter::Finish() {
   } catch (const std::system_error& e) {
     ThrowWriteError(file_.Target(), e);
   }
+  file_.HoldReplaced();  // here, on the folder's thread, not in the commit's renames
   return std::move(file_);
 }
 

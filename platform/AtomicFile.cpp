@@ -1,6 +1,7 @@
 // The parts of the atomic-file service that are the same on every platform.
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -186,6 +188,7 @@ StagedFile::StagedFile(const std::string& target, FileAccess access, AtLink atLi
 
 StagedFile::~StagedFile() {
   if (!committed_) Discard();
+  ReleaseReplaced();
 }
 
 // Ownership of a staged file moves with it; the one left behind has nothing to discard.
@@ -195,16 +198,19 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, -1)),
       folderLock_(std::exchange(other.folderLock_, -1)),
+      replacedHold_(std::exchange(other.replacedHold_, -1)),
       committed_(std::exchange(other.committed_, true)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this != &other) {
     if (!committed_) Discard();
+    ReleaseReplaced();
     target_ = std::move(other.target_);
     replaced_ = std::move(other.replaced_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::exchange(other.file_, -1);
     folderLock_ = std::exchange(other.folderLock_, -1);
+    replacedHold_ = std::exchange(other.replacedHold_, -1);
     committed_ = std::exchange(other.committed_, true);
   }
   return *this;
@@ -242,6 +248,32 @@ void StagedFile::Commit() {
   Rename();
   // The rename is durable once the folder is synced; at best effort, as the file is in place.
   SyncFolder(FolderPart(replaced_));
+  ReleaseReplaced();
+}
+
+namespace {
+
+// The replaced files held open by this process: a few at most, so that its descriptors
+// stay for other work.
+constexpr int MostHeld = 64;
+std::atomic<int> held{0};
+
+}  // namespace
+
+void StagedFile::HoldReplaced() noexcept {
+  if (committed_ || replacedHold_ != -1) return;
+  if (held.fetch_add(1) >= MostHeld) {
+    --held;
+    return;
+  }
+  replacedHold_ = atomic::HoldReplacedFile(replaced_);
+  if (replacedHold_ == -1) --held;
+}
+
+void StagedFile::ReleaseReplaced() noexcept {
+  if (replacedHold_ == -1) return;
+  atomic::CloseFile(std::exchange(replacedHold_, -1));
+  --held;
 }
 
 void StagedFile::Keep() noexcept {
@@ -405,6 +437,16 @@ void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
   for (const std::string& renamed : folders) SyncFolder(renamed);
   EndHereForTest(++renames);
   atomic::RemoveFile(recordPath);
+  // The replaced files are freed now, each held one on a thread of its own: on a file system
+  // that discards freed blocks at once, each waits for the disk.
+  std::vector<StagedFile*> holding;
+  for (StagedFile& file : files)
+    if (file.replacedHold_ != -1) holding.push_back(&file);
+  if (holding.size() == 1) holding.front()->ReleaseReplaced();
+  if (holding.size() <= 1) return;
+  std::vector<std::thread> releases;
+  for (StagedFile* file : holding) releases.emplace_back([file] { file->ReleaseReplaced(); });
+  for (std::thread& release : releases) release.join();
 }
 
 bool HasCommitRecord(const std::string& folder) {

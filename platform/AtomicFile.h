@@ -65,6 +65,13 @@ class StagedFile {
   void Rename();
   // What the temporary file holds (once finished).
   std::string Contents() const;
+  // From now until the rename, holds the file that it replaces open, with its cached pages
+  // dropped, so that the rename frees nothing: the replaced file's blocks go back when
+  // ReleaseReplaced lets go of it (Commit and CommitTogether do, and so does the end of
+  // this StagedFile). Best effort: nothing is held when nothing stands there, on Windows,
+  // or while this process holds many already.
+  void HoldReplaced() noexcept;
+  void ReleaseReplaced() noexcept;
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
   // Lets go of the temporary file without removing it: a commit record names it, for the
@@ -76,9 +83,11 @@ class StagedFile {
   const std::string& TemporaryPath() const { return temporary_; }
 
  private:
+  friend void CommitTogether(std::vector<StagedFile>& files, const std::string& folder);
   std::string target_, replaced_, temporary_;
   std::intptr_t file_ = -1;        // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
   std::intptr_t folderLock_ = -1;  // the shared lock on the temporary file's folder; -1: none
+  std::intptr_t replacedHold_ = -1;  // the replaced file held open (HoldReplaced); -1: none
   bool committed_ = false;
 };
 

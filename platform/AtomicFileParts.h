@@ -59,6 +59,11 @@ std::intptr_t CreateNewFile(const std::string& path, FileAccess access, std::err
 std::error_code WriteAll(std::intptr_t file, std::string_view bytes);
 std::error_code FlushAndClose(std::intptr_t file);
 void CloseFile(std::intptr_t file);
+// The file at path held open to keep it from being freed when it is renamed over: only a
+// regular file, no link followed, its cached pages dropped (it is read no more). Its handle,
+// or -1 for none (nothing there; Windows, where a file held open cannot be renamed over).
+// CloseFile lets go of it.
+std::intptr_t HoldReplacedFile(const std::string& path);
 // Random bits for the temporary files' names.
 std::uint32_t RandomNumber();
 

@@ -162,6 +162,18 @@ std::error_code FlushAndClose(std::intptr_t file) {
 
 void CloseFile(std::intptr_t file) { ::close(static_cast<int>(file)); }
 
+std::intptr_t HoldReplacedFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  return fd;
+}
+
 std::uint32_t RandomNumber() {
   unsigned char bytes[4];
   if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/common/TempFolder.h"
 
@@ -49,6 +52,39 @@ TEST(StagedFile, LinkStaysAndItsTargetGetsTheContents) {
   EXPECT_EQ(ReadFile(folder / "real/file.txt"), "new");
   EXPECT_EQ(platform::FinalTarget(folder / "link.txt"), folder / "real/file.txt");
   EXPECT_EQ(Names(folder / "real"), (std::set<std::string>{"file.txt"}));
+}
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Whatever stands where a staged file goes (nothing, a file, a fifo, a link), holding it
+// open until the commit blocks on nothing and holds only the files, and the commit lets go.
+TEST(StagedFile, ReplacedFilesHeldUntilTheCommitAreLetGo) {
+  TempFolder folder;
+  WriteFile(folder / "file.txt", "old");
+  WriteFile(folder / "other.txt", "old");
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  WriteFile(folder / "linked.txt", "linked");
+  fs::create_symlink("linked.txt", folder / "link.txt");
+  const std::vector<std::string> targets{"new.txt", "file.txt", "fifo", "link.txt", "other.txt"};
+  const std::size_t before = OpenDescriptors();
+  std::vector<platform::StagedFile> files;
+  for (const std::string& target : targets) {
+    files.emplace_back(folder / target, platform::FileAccess::Everyone, platform::AtLink::Replace);
+    files.back().Write("new " + target);
+    files.back().Finish();
+  }
+  const std::size_t staged = OpenDescriptors();  // and the folder's lock
+  for (platform::StagedFile& file : files) file.HoldReplaced();
+  EXPECT_EQ(OpenDescriptors(), staged + 2);  // the two files
+  platform::CommitTogether(files, folder.Path());
+  EXPECT_EQ(OpenDescriptors(), before);
+  for (const std::string& target : targets) {
+    EXPECT_FALSE(fs::is_symlink(folder / target)) << target;
+    EXPECT_EQ(ReadFile(folder / target), "new " + target);
+  }
+  EXPECT_EQ(ReadFile(folder / "linked.txt"), "linked");
 }
 
 // A child that stages a file beside target and waits; killed, it leaves the file behind.
