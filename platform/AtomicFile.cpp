@@ -199,6 +199,8 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       file_(std::exchange(other.file_, -1)),
       folderLock_(std::exchange(other.folderLock_, -1)),
       replacedHold_(std::exchange(other.replacedHold_, -1)),
+      written_(other.written_),
+      writingBack_(other.writingBack_),
       committed_(std::exchange(other.committed_, true)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -211,6 +213,8 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     file_ = std::exchange(other.file_, -1);
     folderLock_ = std::exchange(other.folderLock_, -1);
     replacedHold_ = std::exchange(other.replacedHold_, -1);
+    written_ = other.written_;
+    writingBack_ = other.writingBack_;
     committed_ = std::exchange(other.committed_, true);
   }
   return *this;
@@ -222,9 +226,21 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, File
   file.Commit();
 }
 
+namespace {
+
+// What a staged file has written goes to the disk in steps of this size while it is written.
+// (1 MB: measured faster than 2 and 4 MB, and than none, for fragments of 4 and 12 MB.)
+constexpr std::uint64_t WriteBackStep = 1 << 20;
+
+}  // namespace
+
 void StagedFile::Write(std::string_view bytes) {
   if (const std::error_code error = atomic::WriteAll(file_, bytes))
     throw std::system_error(error, "cannot write \"" + target_ + "\"");
+  written_ += bytes.size();
+  if (written_ - writingBack_ < WriteBackStep) return;
+  atomic::StartWriteBack(file_, writingBack_, written_ - writingBack_);
+  writingBack_ = written_;
 }
 
 void StagedFile::Finish() {

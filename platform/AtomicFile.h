@@ -88,6 +88,7 @@ class StagedFile {
   std::intptr_t file_ = -1;        // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
   std::intptr_t folderLock_ = -1;  // the shared lock on the temporary file's folder; -1: none
   std::intptr_t replacedHold_ = -1;  // the replaced file held open (HoldReplaced); -1: none
+  std::uint64_t written_ = 0, writingBack_ = 0;  // bytes written, and those of them sent to the disk
   bool committed_ = false;
 };
 

@@ -59,6 +59,9 @@ std::intptr_t CreateNewFile(const std::string& path, FileAccess access, std::err
 std::error_code WriteAll(std::intptr_t file, std::string_view bytes);
 std::error_code FlushAndClose(std::intptr_t file);
 void CloseFile(std::intptr_t file);
+// Starts writing the bytes [from, from + size) of a staged file to the disk without waiting
+// for them, so that FlushAndClose waits for little (Linux: sync_file_range; elsewhere nothing).
+void StartWriteBack(std::intptr_t file, std::uint64_t from, std::uint64_t size);
 // The file at path held open to keep it from being freed when it is renamed over: only a
 // regular file, no link followed, its cached pages dropped (it is read no more). Its handle,
 // or -1 for none (nothing there; Windows, where a file held open cannot be renamed over).

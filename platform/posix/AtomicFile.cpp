@@ -162,6 +162,14 @@ std::error_code FlushAndClose(std::intptr_t file) {
 
 void CloseFile(std::intptr_t file) { ::close(static_cast<int>(file)); }
 
+void StartWriteBack(std::intptr_t file, std::uint64_t from, std::uint64_t size) {
+#ifdef __linux__
+  ::sync_file_range(static_cast<int>(file), static_cast<off_t>(from), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file, (void)from, (void)size;
+#endif
+}
+
 std::intptr_t HoldReplacedFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return -1;

@@ -138,6 +138,8 @@ std::error_code FlushAndClose(std::intptr_t file) {
 
 void CloseFile(std::intptr_t file) { ::CloseHandle(FileOf(file)); }
 
+void StartWriteBack(std::intptr_t, std::uint64_t, std::uint64_t) {}  // FlushFileBuffers at the end does it all
+
 std::intptr_t HoldReplacedFile(const std::string&) { return -1; }
 
 std::uint32_t RandomNumber() { return NewGuid().Data1; }
