@@ -95,14 +95,13 @@ void THarvestFolder::Abandon() {
   refs_->resize(refsAtBegin_);
 }
 
-void THarvestFolder::Rewrite(std::string& text) {
-  if (rewrite_)
-    text = rewrite_(text);
-  else
-    RewriteTallowLineInPlace(text, plan_.ProjectFileText, plan_.IdName, *newGuidText_, *refs_, plan_.Choices());
+void THarvestFolder::Put(std::string_view line, bool rewrite) {
+  if (!rewrite) return sink_->Line(line);
+  if (rewrite_) return sink_->Line(rewrite_(line));
+  text_.assign(line);
+  RewriteTallowLineInPlace(text_, plan_.ProjectFileText, plan_.IdName, *newGuidText_, *refs_, plan_.Choices());
+  sink_->Line(text_);
 }
-
-void THarvestFolder::Take(std::string_view fragmentLine) { sink_->Line(fragmentLine); }
 
 void THarvestFolder::TakePaths() {
   if (choices_.CollectPaths) sink_->Paths(stream_->TakePaths());
@@ -149,9 +148,7 @@ void THarvestFolder::Line(std::string_view line, const TGuidTextSource& newGuidT
     TakePaths();
     return;
   }
-  text_.assign(line);
-  Rewrite(text_);
-  sink_->Line(text_);
+  Put(line, true);
 }
 
 bool THarvestFolder::End(const platform::ExitStatus& status, const TGuidTextSource& newGuidText) {

@@ -151,9 +151,9 @@ class THarvestFolder final : private TLineTarget {
                  TLineRewrite rewrite, std::vector<std::string>* refs);
   // The earlier fragment is known: the stream is made and the sink opened.
   void Begin(TEarlierFragment earlier);
-  // The stream's target: a line rewritten for the folder, a fragment line to the sink.
-  void Rewrite(std::string& text) override;
-  void Take(std::string_view fragmentLine) override;
+  // The stream's target: a fragment line, rewritten for the folder in place when rewrite,
+  // to the sink.
+  void Put(std::string_view line, bool rewrite) override;
   void TakePaths();
 
   TFolderPlan plan_;

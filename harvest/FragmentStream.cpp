@@ -661,8 +661,12 @@ namespace {
 class TCollectedLines final : public TLineTarget {
  public:
   TCollectedLines(const TLineRewrite& rewrite, std::vector<std::string>& out) : rewrite_(rewrite), out_(out) {}
-  void Rewrite(std::string& text) override { text = rewrite_(text); }
-  void Take(std::string_view fragmentLine) override { out_.emplace_back(fragmentLine); }
+  void Put(std::string_view line, bool rewrite) override {
+    if (rewrite)
+      out_.push_back(rewrite_(line));
+    else
+      out_.emplace_back(line);
+  }
 
  private:
   const TLineRewrite& rewrite_;
@@ -757,14 +761,6 @@ void TFragmentStream::Buffer(const std::string& line) {
     buffer_.push_back(line);
   ++buffered_;
 }
-
-void TFragmentStream::Emit(std::string_view line) {
-  emitted_.assign(line);
-  target_->Rewrite(emitted_);
-  target_->Take(emitted_);
-}
-
-void TFragmentStream::EmitAsItStands(std::string_view line) { target_->Take(line); }
 
 void TFragmentStream::LetComponentGo() {
   buffering_ = false;

@@ -33,13 +33,12 @@
 // One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
 using TLineRewrite = std::function<std::string(std::string_view)>;
 
-// Where the stream's fragment lines go: each but the ComponentGroup's is rewritten for the
-// fragment in place, then taken.
+// Where the stream's fragment lines go.
 class TLineTarget {
  public:
-  virtual void Rewrite(std::string& text) = 0;
-  // The next fragment line, valid during the call.
-  virtual void Take(std::string_view fragmentLine) = 0;
+  // The next fragment line (valid during the call): rewritten for the fragment first when
+  // rewrite (every line but the ComponentGroup's and a component end the stream adds).
+  virtual void Put(std::string_view line, bool rewrite) = 0;
 
  protected:
   ~TLineTarget() = default;
@@ -317,9 +316,9 @@ class TFragmentStream {
  private:
   void CopyTo(std::size_t at);
   void EndOutputLine();
-  // The line rewritten to the target, or taken as it stands.
-  void Emit(std::string_view line);
-  void EmitAsItStands(std::string_view line);
+  // The line to the target, to be rewritten, or as it stands.
+  void Emit(std::string_view line) { target_->Put(line, true); }
+  void EmitAsItStands(std::string_view line) { target_->Put(line, false); }
   void Buffer(const std::string& line);
   void LetComponentGo();
   void EndComponent(std::size_t end);
@@ -355,7 +354,6 @@ class TFragmentStream {
   std::string_view raw_;
   std::size_t copied_ = 0;  // raw_ is taken up to here
   TLineTarget* target_ = nullptr;
-  std::string emitted_;   // a line being rewritten for the target
   std::string line_;      // the output line being made
   bool lineCut_ = false;  // something of it was left out
 

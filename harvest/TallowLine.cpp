@@ -156,8 +156,13 @@ void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileTex
     const std::size_t at = FindFolder(text, derived.projectFolder);
     if (at != std::string::npos) text.erase(at, derived.projectFolder.size());
   }
-  if (PrefixIds(text, derived.idPrefix))
-    componentRefs.push_back("      <ComponentRef Id=\"" + ShortId(AttributeValue("Id", text)) + "\" />");
+  if (PrefixIds(text, derived.idPrefix)) {
+    constexpr std::string_view opening = "      <ComponentRef Id=\"", closing = "\" />";
+    const std::string id = ShortId(AttributeValue("Id", text));
+    std::string& ref = componentRefs.emplace_back();
+    ref.reserve(opening.size() + id.size() + closing.size());
+    ref.append(opening).append(id).append(closing);
+  }
   ShortenLongIds(text);
 }
 
