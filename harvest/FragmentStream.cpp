@@ -20,7 +20,11 @@ constexpr std::string_view PlaceholderGuid = "PUT-GUID-HERE";  // its value
 constexpr std::size_t GuidValueOffset = 6;                     // after Guid="
 constexpr std::size_t PlaceholderValueLength = 13;
 
-bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool IsBlankText(std::string_view text) {
+  for (const char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
 
 std::string_view LeadingBlanks(std::string_view text) {
   return text.substr(0, std::min(text.find_first_not_of(" \t"), text.size()));

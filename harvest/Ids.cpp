@@ -106,9 +106,18 @@ std::string IdSafeNameWithoutDots(std::string_view name) { return IdSafe(name, f
 std::string IdPrefix(std::string_view baseName) { return IdSafeName(baseName) + '_'; }
 
 std::string ShortId(std::string_view id) {
-  if (id.size() <= MaxIdLength) return std::string(id);
+  std::string out;
+  AppendShortId(out, id);
+  return out;
+}
+
+void AppendShortId(std::string& out, std::string_view id) {
+  if (id.size() <= MaxIdLength) {
+    out.append(id);
+    return;
+  }
   const TShortEnd end(id);
-  return std::string(id.substr(0, end.keep)).append(end.text, sizeof end.text);
+  out.append(id.substr(0, end.keep)).append(end.text, sizeof end.text);
 }
 
 // Each "Id=\"" whose value runs past MaxIdLength is a candidate; the tags are followed,

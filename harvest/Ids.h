@@ -32,6 +32,8 @@ bool IsWixIdentifier(std::string_view id);
 // start (never cut inside a UTF-8 sequence or an entity) and ends in "_" and 16 hexadecimal
 // digits of a 64-bit hash of the whole id; a shorter one stays as it is.
 std::string ShortId(std::string_view id);
+// The same appended to out.
+void AppendShortId(std::string& out, std::string_view id);
 
 // Shortens, in place, the value of every Id attribute (` Id="..."`) longer than MaxIdLength.
 void ShortenLongIds(std::string& text);

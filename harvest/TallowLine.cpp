@@ -158,10 +158,12 @@ void RewriteTallowLineInPlace(std::string& text, std::string_view projectFileTex
   }
   if (PrefixIds(text, derived.idPrefix)) {
     constexpr std::string_view opening = "      <ComponentRef Id=\"", closing = "\" />";
-    const std::string id = ShortId(AttributeValue("Id", text));
+    const std::string_view id = AttributeValueView("Id", text);
     std::string& ref = componentRefs.emplace_back();
-    ref.reserve(opening.size() + id.size() + closing.size());
-    ref.append(opening).append(id).append(closing);
+    ref.reserve(opening.size() + std::min(id.size(), MaxIdLength) + closing.size());
+    ref.append(opening);
+    AppendShortId(ref, id);
+    ref.append(closing);
   }
   ShortenLongIds(text);
 }

@@ -191,10 +191,22 @@ std::string IdentifierCharsOnly(std::string_view text) {
 }
 
 std::string AttributeValue(std::string_view name, std::string_view line) {
-  std::string key(name);
-  key += '=';
-  const std::size_t at = line.find(key);
+  return std::string(AttributeValueView(name, line));
+}
+
+// The text between the first two double quotes after the first "name=", blanks trimmed:
+// DelimitedField(line after the "n" of that "name=" (at most 9999 characters), "\"", 2).
+std::string_view AttributeValueView(std::string_view name, std::string_view line) {
+  std::size_t at = line.find(name);
+  while (at != std::string_view::npos && line.substr(at + name.size(), 1) != "=") at = line.find(name, at + 1);
   if (at == std::string_view::npos) return {};
   constexpr std::size_t window = 9999;
-  return DelimitedField(line.substr(at + 1, window), "\"", 2);
+  const std::string_view field = line.substr(at + 1, window);
+  std::size_t from = field.find('"');
+  if (from == std::string_view::npos) return {};
+  ++from;
+  std::size_t to = std::min(field.find('"', from), field.size());
+  while (from < to && IsTrimmed(field[from])) ++from;
+  while (to > from && IsTrimmed(field[to - 1])) --to;
+  return field.substr(from, to - from);
 }

@@ -30,3 +30,5 @@ std::string CsvField(std::string_view line, int fieldNumber);
 std::string DelimitedField(std::string_view line, std::string_view delimiter, int fieldNumber);
 std::string IdentifierCharsOnly(std::string_view text);
 std::string AttributeValue(std::string_view name, std::string_view line);
+// The same as a view of the line.
+std::string_view AttributeValueView(std::string_view name, std::string_view line);

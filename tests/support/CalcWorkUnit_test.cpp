@@ -36,6 +36,33 @@ TEST(DelimitedField, SplitsAtAnyOneCharacter) {
   EXPECT_EQ(DelimitedField("a;b", ";", 3), "");
 }
 
+// AttributeValue reads as DelimitedField does: the second '"'-field after the first
+// "name=", trimmed.
+TEST(AttributeValue, IsTheSecondQuoteFieldAfterTheFirstNameEquals) {
+  const struct {
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"<Component Id=\"c0\" Guid=\"g\">", "c0"},
+      {"<Component Guid=\"g\" Id = \"c0\" Id=\" spaced \">", "spaced"},
+      {"<File Id \"x\" Name=\"n\" Id=\"f\"/>", "f"},
+      {"<File Id=\"open", "open"},
+      {"<File Id=unquoted Name=\"n\">", "n"},
+      {"<File Name=\"n\">", ""},
+      {"Id=", ""},
+      {"xId=\"\"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = c.line;
+    const std::size_t at = line.find("Id=");
+    const std::string reference =
+        at == std::string::npos ? "" : DelimitedField(std::string_view(line).substr(at + 1, 9999), "\"", 2);
+    EXPECT_EQ(reference, c.value) << line;
+    EXPECT_EQ(AttributeValue("Id", line), reference) << line;
+    EXPECT_EQ(AttributeValueView("Id", line), reference) << line;
+  }
+}
+
 TEST(DelimitedField, QuoteAsDelimiterSeparatesAndNeverGroups) {
   const std::string line = R"(Name="value" rest)";
   EXPECT_EQ(DelimitedField(line, "\"", 1), "Name=");
