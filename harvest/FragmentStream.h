@@ -30,7 +30,8 @@
 #include "platform/Files.h"
 #include "platform/Guid.h"
 
-// One line rewritten for the fragment: RewriteTallowLine in quarnel, ProcessLine in the window.
+// A front end's own rewriting of one line for the fragment (ProcessLine in the window); a
+// folder without one rewrites its lines in place (RewriteTallowLineInPlace).
 using TLineRewrite = std::function<std::string(std::string_view)>;
 
 // Where the stream's fragment lines go.

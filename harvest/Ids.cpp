@@ -181,12 +181,16 @@ void AssignStableId(std::string& id, std::string_view kind, std::string_view sho
     std::size_t from = shownPath.size() > 4 * (room + 1) ? shownPath.size() - 4 * (room + 1) : 0;
     while (from > 0 && IsUtf8Continuation(shownPath[from])) --from;
     for (;;) {
+      const std::string_view piece = shownPath.substr(from);
+      id.resize(begin + piece.size());  // at most one character a byte
+      char* out = id.data() + begin;
       bool inMultiByte = false;
-      for (const char c : shownPath.substr(from)) {
+      for (const char c : piece) {
         if (inMultiByte && IsUtf8Continuation(c)) continue;
         inMultiByte = static_cast<unsigned char>(c) >= 0x80;
-        id += IsIdChar(c, true) ? c : '_';
+        *out++ = IsIdChar(c, true) ? c : '_';
       }
+      id.resize(static_cast<std::size_t>(out - id.data()));
       if (from == 0 || id.size() - begin > room) break;
       id.resize(begin);  // a piece of too few characters: the whole path
       from = 0;
