@@ -194,6 +194,11 @@ void TParallelRun::Harvest(const std::vector<std::string>& folders) {
     running_.pop_front();
     if (latest == job.get()) latest = nullptr;
     Complete(*job);
+    // The folders of a tree tend to be alike: once the first is in, room for as many
+    // ComponentRef lines per folder still to come and an eighth more, so that the list is
+    // not moved again and again as it grows.
+    if (progress_.Done == 0 && folders.size() > 1)
+      componentRefs_.reserve(componentRefs_.size() * folders.size() * 9 / 8);
     doneLines_ += job->Lines();
     ++progress_.Done;
     Report(latest);
