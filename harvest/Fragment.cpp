@@ -94,6 +94,9 @@ std::string EncodeFragment(const std::vector<std::string>& lines) {
 TFragmentWriter::TFragmentWriter(const std::string& path) try
     : file_(path, platform::FileAccess::Everyone, platform::AtLink::Replace) {
   buffer_.reserve(BufferSize + BufferSize / 8);
+  // From the first line on, beside the harvest, not in the commit's renames: what the
+  // folder needed of the fragment in place it has read before its lines come.
+  file_.HoldReplaced();
   Line(FragmentDeclaration);
 } catch (const std::system_error& e) {
   ThrowWriteError(path, e);
@@ -120,7 +123,6 @@ platform::StagedFile TFragmentWriter::Finish() {
   } catch (const std::system_error& e) {
     ThrowWriteError(file_.Target(), e);
   }
-  file_.HoldReplaced();  // here, on the folder's thread, not in the commit's renames
   return std::move(file_);
 }
 

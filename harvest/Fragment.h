@@ -46,7 +46,9 @@ void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::st
 
 // A fragment staged as its lines come: the declaration line, then each line encoded into
 // a buffer that goes to the staged file whenever it holds BufferSize bytes, so memory
-// stays the same whatever the fragment's size. Throws EFragmentWrite.
+// stays the same whatever the fragment's size. The fragment file in place is held from the
+// start (StagedFile::HoldReplaced), its cached pages dropped: what reads it does so before.
+// Throws EFragmentWrite.
 class TFragmentWriter {
  public:
   static constexpr std::size_t BufferSize = 1 << 18;
