@@ -170,7 +170,7 @@ class THarvestFolder final : private TLineTarget {
   TMarkupScanner scanner_;
   const TGuidTextSource* newGuidText_ = nullptr;  // of the line under way
   std::size_t lines_ = 0;
-  std::string text_;        // a line rewritten as it came
+  std::string text_;        // the line being rewritten
   bool completed_ = false;  // taken by the run
   bool opened_ = false;     // Begin has run
   std::optional<THarvestFailure> failure_;
