@@ -230,6 +230,7 @@ void RunBatchHarvest(const TBatchOptions& givenOptions) {
   const std::string message =
       CompletionMessage(run->ComponentRefs().size(), options.harvest.KeepGuids || options.harvest.StableIds);
   PrintError(ReplaceAll(message, "\r\n", "\n") + "\n");
+  run->FreeReplaced();  // freed while the summary was printed
   // The run is over and quarnel ends next: what it holds (a string per component) goes back
   // with the process as a whole rather than piece by piece.
   [[maybe_unused]] static TParallelRun* const ended = run.release();

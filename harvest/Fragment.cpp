@@ -162,9 +162,10 @@ void CommitFragmentFile(platform::StagedFile& file) {
   }
 }
 
-void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder) {
+void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder,
+                         platform::ReplacedRelease* release) {
   try {
-    platform::CommitTogether(files, projectFolder);
+    platform::CommitTogether(files, projectFolder, release);
   } catch (const std::system_error& e) {
     throw EFragmentWrite(std::string("Cannot put the fragment files in place: ") + e.what());
   }

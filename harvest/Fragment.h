@@ -41,8 +41,10 @@ platform::StagedFile StageFragmentFile(const std::string& path, const std::vecto
 void CommitFragmentFile(platform::StagedFile& file);
 
 // The staged fragments of a run put in place as one (platform::CommitTogether), the commit
-// record in the project folder. Throws EFragmentWrite.
-void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder);
+// record in the project folder; the files they replaced are freed before it returns, or
+// with release in the caller's release. Throws EFragmentWrite.
+void CommitFragmentFiles(std::vector<platform::StagedFile>& files, const std::string& projectFolder,
+                         platform::ReplacedRelease* release = nullptr);
 
 // A fragment staged as its lines come: the declaration line, then each line encoded into
 // a buffer that goes to the staged file whenever it holds BufferSize bytes, so memory

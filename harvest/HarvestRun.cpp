@@ -38,6 +38,7 @@ THarvestRun::~THarvestRun() { Discard(); }
 
 void THarvestRun::Start(bool includeUi, const THarvestOptions& options) {
   Discard();
+  FreeReplaced();
   includeUi_ = includeUi;
   options_ = options;
   exclusions_ = TExcludePatterns(options.Exclusions);
@@ -218,7 +219,7 @@ void THarvestRun::GiveNewGuids(TFolderResult& result, const std::string& fragmen
 }
 
 void THarvestRun::Commit() {
-  CommitFragmentFiles(staged_, projectFolder_);
+  CommitFragmentFiles(staged_, projectFolder_, &replacedRelease_);
   staged_.clear();
 }
 

@@ -122,8 +122,11 @@ class THarvestRun {
   bool Complete(THarvestFolder& folder);
 
   // Puts every staged fragment in place as one (CommitFragmentFiles, the record in the
-  // project folder). Throws EFragmentWrite.
+  // project folder). Throws EFragmentWrite. The files the fragments replaced are freed
+  // beside what follows (platform::ReplacedRelease); FreeReplaced waits for that, and so do
+  // the next Start and the end of the run.
   void Commit();
+  void FreeReplaced() noexcept { replacedRelease_.Wait(); }
   // A first-level folder that is a link leading to the folder it stands in, or above it
   // (platform::LinkLeadsUp): true, and the summary names it; the front end does not harvest it.
   bool SkipsLinkUp(const std::string& folder);
@@ -177,6 +180,7 @@ class THarvestRun {
   TFragmentClaims claims_;
   std::vector<THarvestFailure> failures_;
   std::vector<platform::StagedFile> staged_;
+  platform::ReplacedRelease replacedRelease_;  // of the files the last commit replaced
   std::vector<std::string> groupRefs_;  // a ComponentGroupRef line per fragment
   std::vector<TFragmentCheck> checks_;
   std::vector<std::string> linksUp_;  // "link -> target" of the folders SkipsLinkUp left out

@@ -101,6 +101,10 @@ class TParallelRun {
   // From any thread: ends the run as soon as it can (Run throws ERunStopped).
   void Stop();
 
+  // After Run: waits until the files that the fragments replaced are freed, which the
+  // commit began on threads of their own (THarvestRun::FreeReplaced); the end of the run waits too.
+  void FreeReplaced() noexcept { run_.FreeReplaced(); }
+
   // After Run: the summary, the failures, the counts and the checks.
   const THarvestRun& Harvest() const { return run_; }
   const std::vector<std::string>& ComponentRefs() const { return componentRefs_; }

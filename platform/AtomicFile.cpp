@@ -419,7 +419,7 @@ void EndHereForTest(std::size_t rename) {
 
 }  // namespace
 
-void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
+void CommitTogether(std::vector<StagedFile>& files, const std::string& folder, ReplacedRelease* release) {
   if (files.empty()) return;
   const std::string base = WithDelimiter(folder);
   std::string record(RecordHeader);
@@ -453,16 +453,45 @@ void CommitTogether(std::vector<StagedFile>& files, const std::string& folder) {
   for (const std::string& renamed : folders) SyncFolder(renamed);
   EndHereForTest(++renames);
   atomic::RemoveFile(recordPath);
-  // The replaced files are freed now, each held one on a thread of its own: on a file system
-  // that discards freed blocks at once, each waits for the disk.
-  std::vector<StagedFile*> holding;
-  for (StagedFile& file : files)
-    if (file.replacedHold_ != -1) holding.push_back(&file);
-  if (holding.size() == 1) holding.front()->ReleaseReplaced();
-  if (holding.size() <= 1) return;
-  std::vector<std::thread> releases;
-  for (StagedFile* file : holding) releases.emplace_back([file] { file->ReleaseReplaced(); });
-  for (std::thread& release : releases) release.join();
+  if (release) return release->Start(files);
+  std::size_t holding = 0;
+  for (const StagedFile& file : files) holding += file.HoldsReplaced();
+  if (holding <= 1) {
+    for (StagedFile& file : files) file.ReleaseReplaced();
+    return;
+  }
+  ReplacedRelease all;  // waits for them as it ends
+  all.Start(files);
+}
+
+ReplacedRelease& ReplacedRelease::operator=(ReplacedRelease&& other) noexcept {
+  if (this != &other) {
+    Wait();
+    threads_ = std::move(other.threads_);
+  }
+  return *this;
+}
+
+void ReplacedRelease::Start(std::vector<StagedFile>& files) {
+  threads_.reserve(threads_.size() + files.size());
+  for (StagedFile& file : files) {
+    if (file.replacedHold_ == -1) continue;
+    const std::intptr_t hold = std::exchange(file.replacedHold_, -1);
+    try {
+      threads_.emplace_back([hold] {
+        atomic::CloseFile(hold);
+        --held;
+      });
+    } catch (const std::system_error&) {  // no thread to be had: let go of it here
+      atomic::CloseFile(hold);
+      --held;
+    }
+  }
+}
+
+void ReplacedRelease::Wait() noexcept {
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 bool HasCommitRecord(const std::string& folder) {

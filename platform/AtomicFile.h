@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ class StagedFile {
   // or while this process holds many already.
   void HoldReplaced() noexcept;
   void ReleaseReplaced() noexcept;
+  bool HoldsReplaced() const { return replacedHold_ != -1; }
   // Removes the temporary file; the target stays as it was.
   void Discard() noexcept;
   // Lets go of the temporary file without removing it: a commit record names it, for the
@@ -83,7 +85,7 @@ class StagedFile {
   const std::string& TemporaryPath() const { return temporary_; }
 
  private:
-  friend void CommitTogether(std::vector<StagedFile>& files, const std::string& folder);
+  friend class ReplacedRelease;
   std::string target_, replaced_, temporary_;
   std::intptr_t file_ = -1;        // the open temporary file: a descriptor, or a Windows HANDLE; -1: none
   std::intptr_t folderLock_ = -1;  // the shared lock on the temporary file's folder; -1: none
@@ -104,13 +106,35 @@ void SyncFolder(const std::string& folder);
 // CompleteCommit reads.
 inline constexpr std::string_view CommitRecordName = ".qcommit";
 
+// The files that a commit's staged files replaced and held open (StagedFile::HoldReplaced),
+// let go of on threads of their own while the caller goes on: on a file system that
+// discards freed blocks at once, freeing each waits for the disk. Wait (and the end of the
+// object) returns once every one is freed.
+class ReplacedRelease {
+ public:
+  ReplacedRelease() = default;
+  ~ReplacedRelease() { Wait(); }
+  ReplacedRelease(ReplacedRelease&&) = default;
+  ReplacedRelease& operator=(ReplacedRelease&& other) noexcept;
+  ReplacedRelease(const ReplacedRelease&) = delete;
+  ReplacedRelease& operator=(const ReplacedRelease&) = delete;
+
+  // Lets go of the files held by these staged files, each on a thread of its own.
+  void Start(std::vector<StagedFile>& files);
+  void Wait() noexcept;
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
 // Puts the staged files (all finished, each in folder or below it) in place as one: writes
 // the commit record into folder and syncs it, renames each file over its target, syncs the
 // folders once, then removes the record. A process killed on the way leaves the record,
 // and the next CompleteCommit there finishes the renames. Errors are std::system_error;
 // when a rename fails, the files renamed by then stay renamed, and the record and the
-// temporary files not yet renamed stay for CompleteCommit.
-void CommitTogether(std::vector<StagedFile>& files, const std::string& folder);
+// temporary files not yet renamed stay for CompleteCommit. The replaced files held go once
+// the commit is made: before it returns, or with release in the caller's release.
+void CommitTogether(std::vector<StagedFile>& files, const std::string& folder, ReplacedRelease* release = nullptr);
 
 // True when folder holds the record of a commit that was cut off.
 bool HasCommitRecord(const std::string& folder);

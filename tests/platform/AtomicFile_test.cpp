@@ -59,32 +59,38 @@ std::size_t OpenDescriptors() {
 }
 
 // Whatever stands where a staged file goes (nothing, a file, a fifo, a link), holding it
-// open until the commit blocks on nothing and holds only the files, and the commit lets go.
+// open until the commit blocks on nothing and holds only the files, and the commit lets go
+// of them: before it returns, or once the release it was given is waited for.
 TEST(StagedFile, ReplacedFilesHeldUntilTheCommitAreLetGo) {
-  TempFolder folder;
-  WriteFile(folder / "file.txt", "old");
-  WriteFile(folder / "other.txt", "old");
-  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-  WriteFile(folder / "linked.txt", "linked");
-  fs::create_symlink("linked.txt", folder / "link.txt");
-  const std::vector<std::string> targets{"new.txt", "file.txt", "fifo", "link.txt", "other.txt"};
-  const std::size_t before = OpenDescriptors();
-  std::vector<platform::StagedFile> files;
-  for (const std::string& target : targets) {
-    files.emplace_back(folder / target, platform::FileAccess::Everyone, platform::AtLink::Replace);
-    files.back().Write("new " + target);
-    files.back().Finish();
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "released later" : "released by the commit");
+    TempFolder folder;
+    WriteFile(folder / "file.txt", "old");
+    WriteFile(folder / "other.txt", "old");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    WriteFile(folder / "linked.txt", "linked");
+    fs::create_symlink("linked.txt", folder / "link.txt");
+    const std::vector<std::string> targets{"new.txt", "file.txt", "fifo", "link.txt", "other.txt"};
+    const std::size_t before = OpenDescriptors();
+    std::vector<platform::StagedFile> files;
+    for (const std::string& target : targets) {
+      files.emplace_back(folder / target, platform::FileAccess::Everyone, platform::AtLink::Replace);
+      files.back().Write("new " + target);
+      files.back().Finish();
+    }
+    const std::size_t staged = OpenDescriptors();  // and the folder's lock
+    for (platform::StagedFile& file : files) file.HoldReplaced();
+    EXPECT_EQ(OpenDescriptors(), staged + 2);  // the two files
+    platform::ReplacedRelease release;
+    platform::CommitTogether(files, folder.Path(), later ? &release : nullptr);
+    release.Wait();
+    EXPECT_EQ(OpenDescriptors(), before);
+    for (const std::string& target : targets) {
+      EXPECT_FALSE(fs::is_symlink(folder / target)) << target;
+      EXPECT_EQ(ReadFile(folder / target), "new " + target);
+    }
+    EXPECT_EQ(ReadFile(folder / "linked.txt"), "linked");
   }
-  const std::size_t staged = OpenDescriptors();  // and the folder's lock
-  for (platform::StagedFile& file : files) file.HoldReplaced();
-  EXPECT_EQ(OpenDescriptors(), staged + 2);  // the two files
-  platform::CommitTogether(files, folder.Path());
-  EXPECT_EQ(OpenDescriptors(), before);
-  for (const std::string& target : targets) {
-    EXPECT_FALSE(fs::is_symlink(folder / target)) << target;
-    EXPECT_EQ(ReadFile(folder / target), "new " + target);
-  }
-  EXPECT_EQ(ReadFile(folder / "linked.txt"), "linked");
 }
 
 // A child that stages a file beside target and waits; killed, it leaves the file behind.
