@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TallowOutput.h"
 #include "harvest/Fragment.h"
 #include "harvest/FragmentStream.h"
 #include "harvest/GuidEx.h"
@@ -17,32 +18,8 @@ namespace {
 
 constexpr const char* ProjectFile = "/home/builder/Company/Wix/ProductInstall.wxs";
 
-// tallow's output for one first-level folder of the benchmark tree: 20 subfolders of 100 files.
-std::vector<std::string> FolderOutput() {
-  const std::string source = "/home/builder/Company/Wix/Src/Folder0";
-  std::vector<std::string> lines = {"<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">", "    <Fragment>",
-                                    "        <DirectoryRef Id=\"TARGETDIR\">",
-                                    "            <Directory Id=\"directory0\" Name=\"Folder0\">"};
-  int file = 0;
-  for (int s = 0; s < 20; ++s) {
-    const std::string sub = "Sub Folder " + std::to_string(s);
-    lines.push_back("                <Directory Id=\"directory" + std::to_string(s + 1) + "\" Name=\"" + sub + "\">");
-    lines.push_back("                    <Component Id=\"component" + std::to_string(s) + "\" Guid=\"PUT-GUID-HERE\">");
-    for (int i = 0; i < 100; ++i, ++file) {
-      const std::string name = "Module " + std::to_string(i) + ".dll";
-      lines.push_back("                        <File Id=\"file" + std::to_string(file) + "\" Name=\"" + name +
-                      "\" Source=\"" + source + "/" + sub + "/" + name + "\" />");
-    }
-    lines.push_back("                    </Component>");
-    lines.push_back("                </Directory>");
-  }
-  for (const char* end : {"            </Directory>", "        </DirectoryRef>", "    </Fragment>", "</Wix>"})
-    lines.emplace_back(end);
-  return lines;
-}
-
 struct Fixture {
-  std::vector<std::string> lines = FolderOutput();
+  std::vector<std::string> lines = TallowFolderOutput("/home/builder/Company/Wix/Src/Folder0");
   std::string earlierPath = (std::filesystem::temp_directory_path() / "stream_bench_fragment.wxs").string();
   TEarlierFragment earlier;
 
