@@ -274,6 +274,12 @@ namespace {
 constexpr int MostHeld = 64;
 std::atomic<int> held{0};
 
+// Closes a replaced file held open, which frees it unless it is still named.
+void CloseReplaced(std::intptr_t hold) noexcept {
+  atomic::CloseFile(hold);
+  --held;
+}
+
 }  // namespace
 
 void StagedFile::HoldReplaced() noexcept {
@@ -287,9 +293,7 @@ void StagedFile::HoldReplaced() noexcept {
 }
 
 void StagedFile::ReleaseReplaced() noexcept {
-  if (replacedHold_ == -1) return;
-  atomic::CloseFile(std::exchange(replacedHold_, -1));
-  --held;
+  if (replacedHold_ != -1) CloseReplaced(std::exchange(replacedHold_, -1));
 }
 
 void StagedFile::Keep() noexcept {
@@ -478,13 +482,9 @@ void ReplacedRelease::Start(std::vector<StagedFile>& files) {
     if (file.replacedHold_ == -1) continue;
     const std::intptr_t hold = std::exchange(file.replacedHold_, -1);
     try {
-      threads_.emplace_back([hold] {
-        atomic::CloseFile(hold);
-        --held;
-      });
+      threads_.emplace_back([hold] { CloseReplaced(hold); });
     } catch (const std::system_error&) {  // no thread to be had: let go of it here
-      atomic::CloseFile(hold);
-      --held;
+      CloseReplaced(hold);
     }
   }
 }
