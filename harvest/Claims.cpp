@@ -1,5 +1,7 @@
 #include "harvest/Claims.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -22,15 +24,19 @@ bool FileHoldsProduct(const std::string& path) {
   platform::FileReader in;
   if (in.Open(path)) return false;
   constexpr std::string_view opening = "<Product";
-  std::string window;
-  std::vector<char> buffer(1 << 16);
+  // Each read goes after room for the last bytes of the one before, enough for a tag cut
+  // between them: one pass over the file, no copy, reads of a power of two.
+  constexpr std::size_t room = opening.size();
+  std::vector<char> buffer(room + (1 << 17));
+  std::size_t kept = 0;
   std::error_code error;
-  while (const std::size_t n = in.Read(buffer.data(), buffer.size(), error)) {
-    window.append(buffer.data(), n);
-    if (HoldsTag(window, opening, false)) return true;
-    window.erase(0, window.size() > opening.size() ? window.size() - opening.size() : 0);
+  while (const std::size_t n = in.Read(buffer.data() + room, buffer.size() - room, error)) {
+    const std::string_view text(buffer.data() + room - kept, kept + n);
+    if (HoldsTag(text, opening, false)) return true;
+    kept = std::min(text.size(), room);
+    std::memmove(buffer.data() + room - kept, text.data() + text.size() - kept, kept);
   }
-  return HoldsTag(window, opening, true);
+  return HoldsTag(std::string_view(buffer.data() + room - kept, kept), opening, true);
 }
 
 namespace {

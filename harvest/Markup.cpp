@@ -1,6 +1,7 @@
 #include "harvest/Markup.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Utf8.h"
 
@@ -183,16 +184,38 @@ bool HoldsTag(std::string_view text, std::string_view opening, bool atEndCounts)
   return false;
 }
 
+namespace {
+
+constexpr std::uint64_t EachByte(unsigned char b) { return 0x0101010101010101u * b; }
+
+// Eight ASCII bytes with their letters a-z made A-Z (no sum carries into the next byte).
+std::uint64_t UpperAscii8(std::uint64_t word) {
+  const std::uint64_t fromA = word + EachByte(0x80 - 'a'), pastZ = word + EachByte(0x80 - 'z' - 1);
+  return word - ((fromA & ~pastZ & EachByte(0x80)) >> 2);
+}
+
+}  // namespace
+
 void AppendFoldedName(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    // A run of ASCII at once.
+    // A run of ASCII at once, eight bytes at a time.
     std::size_t run = i;
+    for (std::uint64_t word; run + 8 <= text.size(); run += 8) {
+      std::memcpy(&word, text.data() + run, 8);
+      if (word & EachByte(0x80)) break;
+    }
     while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
     if (run > i) {
       const std::size_t at = out.size();
       out.resize(at + run - i);
       char* to = out.data() + at;
-      for (std::size_t k = i; k < run; ++k) {
+      std::size_t k = i;
+      for (std::uint64_t word; k + 8 <= run; k += 8, to += 8) {
+        std::memcpy(&word, text.data() + k, 8);
+        word = UpperAscii8(word);
+        std::memcpy(to, &word, 8);
+      }
+      for (; k < run; ++k) {
         const char b = text[k];
         *to++ = b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b;
       }

@@ -52,8 +52,13 @@ std::size_t FindFolder(std::string_view text, std::string_view folder) {
     }
     if (!hit) return std::string_view::npos;
     p = hit;
-    bool same = true;
-    for (std::size_t k = 0; k < rest.size() && same; ++k) same = AsciiLower(p[1 + k]) == AsciiLower(rest[k]);
+    // The folder mostly stands as given: one byte comparison, the letters one by one only
+    // where that differs.
+    bool same = std::memcmp(p + 1, rest.data(), rest.size()) == 0;
+    for (std::size_t k = 0; k < rest.size() && !same; ++k) {
+      if (AsciiLower(p[1 + k]) != AsciiLower(rest[k])) break;
+      same = k + 1 == rest.size();
+    }
     if (same) return static_cast<std::size_t>(p - begin);
   }
   return std::string_view::npos;

@@ -1,4 +1,5 @@
 #include "harvest/HarvestRun.h"
+#include "harvest/Claims.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -313,6 +314,23 @@ TEST_F(HarvestRunOver, NeverReplacesTheProjectTheIncludedUiOrAProduct) {
   WriteFile(project + "/fragment_Refs.wxs", "<Wix><ProductRef Id=\"x\"/> <!-- Product --></Wix>");
   EXPECT_NO_THROW(run.Prepare("Src/Refs", projectFile, "fragment_", std::string(QuotedTallowTemplate)));
   EXPECT_EQ(ReadFile(projectFile), "<Wix><Product Id=\"*\"></Product></Wix>");
+}
+
+// A <Product> tag is found wherever the file's reads cut it, and a tag that only begins
+// like one (<ProductRef) is not, also where the cut falls right after "<Product".
+TEST_F(HarvestRunOver, AProductIsFoundWhereverTheReadsCutItsTag) {
+  const std::string fragment = project + "/fragment_Big.wxs";
+  for (const std::size_t boundary : {std::size_t{1} << 16, std::size_t{1} << 17, std::size_t{1} << 18}) {
+    for (std::size_t back = 0; back <= 10; ++back) {
+      for (const char* tag : {"<Product>", "<ProductRef/>"}) {
+        std::string text = "<Wix>" + std::string(boundary - back - 5, ' ') + tag + "</Wix>";
+        WriteFile(fragment, text);
+        EXPECT_EQ(FileHoldsProduct(fragment), tag[8] == '>') << tag << " at " << boundary << " - " << back;
+      }
+    }
+  }
+  WriteFile(fragment, "<Wix><Product");  // the tag at the file's end counts
+  EXPECT_TRUE(FileHoldsProduct(fragment));
 }
 
 TEST_F(HarvestRunOver, WholeNamesNameTheFragmentAndTheIdsByTheWholeFolderName) {

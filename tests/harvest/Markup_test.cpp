@@ -36,4 +36,25 @@ TEST(TagAttributes, ReadTheValueByNameAndPreferLongNameWhereverItStands) {
   }
 }
 
+// Names fold as Windows compares them: letters to upper case, eight ASCII bytes at a time
+// and the rest one by one, whatever the run's length and where a non-ASCII letter falls.
+TEST(FoldedNames, UpperCaseEveryLetterAcrossRunsOfAnyLength) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"a", "A"},
+      {"abcdefgh", "ABCDEFGH"},
+      {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"@AZ[`az{~ 09_.-\x7f", "@AZ[`AZ{~ 09_.-\x7f"},
+      {"Module 00.dll", "MODULE 00.DLL"},
+      {"r\xc3\xa9sum\xc3\xa9 of the yearly plan.txt", "R\xc3\x89SUM\xc3\x89 OF THE YEARLY PLAN.TXT"},
+      {"abcdefg\xc3\xa4" "bcdefgh", "ABCDEFG\xc3\x84" "BCDEFGH"},
+      {"\xff bad byte, then text", "\xff BAD BYTE, THEN TEXT"},
+  };
+  for (const auto& [name, folded] : cases) {
+    std::string out = "kept ";
+    AppendFoldedName(out, name);
+    EXPECT_EQ(out, std::string("kept ") + folded) << name;
+  }
+}
+
 }  // namespace
