@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/main.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareMemoryForThreads();  // a harvest at full speed takes folders side by side
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "QuarnelGui: there is no display to open the window on (DISPLAY is not set).\n"

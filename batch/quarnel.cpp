@@ -6,6 +6,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "platform/Console.h"
+#include "platform/Memory.h"
 #include "platform/ProgramPath.h"
 #include "support/ApplicationWorkUnit.h"
 
@@ -21,6 +22,7 @@ int Fail(int exitCode, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareMemoryForThreads();  // the folders are harvested on threads side by side
   try {
     const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     std::vector<const char*> args;

@@ -25,9 +25,10 @@ bool FileHoldsProduct(const std::string& path) {
   if (in.Open(path)) return false;
   constexpr std::string_view opening = "<Product";
   // Each read goes after room for the last bytes of the one before, enough for a tag cut
-  // between them: one pass over the file, no copy, reads of a power of two.
+  // between them: one pass over the file, no copy, reads of a power of two (below the
+  // size at which the allocator maps memory of its own).
   constexpr std::size_t room = opening.size();
-  std::vector<char> buffer(room + (1 << 17));
+  std::vector<char> buffer(room + (1 << 16));
   std::size_t kept = 0;
   std::error_code error;
   while (const std::size_t n = in.Read(buffer.data() + room, buffer.size() - room, error)) {
