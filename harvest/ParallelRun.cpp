@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -19,9 +20,9 @@ constexpr std::chrono::milliseconds ProgressPeriod{100};
 }  // namespace
 
 // One prepared folder harvested on a thread of its own: its harvester runs through a
-// console runner whose complete lines come to this thread in batches, and each line goes
-// into the folder. Destroying the job ends a harvester still running and waits for the
-// thread.
+// console runner that this thread reads, a batch of complete lines at a time, and each
+// line goes into the folder. Destroying the job ends a harvester still running and waits
+// for the thread.
 class TParallelRun::Job {
  public:
   Job(std::unique_ptr<THarvestFolder> folder, TParallelRun& run)
@@ -75,7 +76,7 @@ class TParallelRun::Job {
       startError = message;
     };
     platform::ConsoleRunner runner(queue.Dispatcher(), std::move(events));
-    runner.Start(folder_->Command(), {});
+    runner.StartHere(folder_->Command(), {});
     {
       std::lock_guard lock(mutex_);
       runner_ = &runner;
@@ -89,10 +90,12 @@ class TParallelRun::Job {
       }
     } unpublish{*this};
     // What the folder needs from its fragment file in place is read while its harvester
-    // starts; the lines wait in the queue meanwhile.
-    folder_->Open();
-    queue.RunUntil([&] { return finished; });
+    // starts; its first lines wait in the pipe meanwhile.
+    if (runner.Running()) folder_->Open();
+    runner.ReadHere([&] { queue.RunPending(); });
+    queue.RunPending();  // a start error
     if (!startError.empty()) throw EHarvesterNotStarted(startError);
+    if (!finished) throw std::logic_error("the harvester's end was not reported");
     folder_->End(status, guids);
   }
 

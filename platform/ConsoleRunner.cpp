@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 
@@ -109,6 +110,27 @@ bool TaskQueue::RunUntil(const std::function<bool()>& done,
   return true;
 }
 
+void TaskQueue::RunPending() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  while (!tasks.empty()) {
+    std::function<void()> task = std::move(tasks.front());
+    tasks.pop_front();
+    try {
+      task();
+    } catch (...) {
+      // The tasks after it stay first in the queue, as RunUntil leaves them.
+      std::lock_guard lock(mutex_);
+      std::move(tasks_.begin(), tasks_.end(), std::back_inserter(tasks));
+      tasks_.swap(tasks);
+      throw;
+    }
+  }
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> args;
   std::size_t i = 0;
@@ -209,9 +231,9 @@ void ConsoleRunner::JoinReader() {
   if (reader_.joinable()) reader_.join();
 }
 
-void ConsoleRunner::Start(const std::string& commandLine, const Settings& settings) {
+bool ConsoleRunner::Spawn(const std::string& commandLine, const Settings& settings) {
   if (running_) throw std::logic_error("The console runner is still running a command.");
-  if (commandLine.empty()) return;
+  if (commandLine.empty()) return false;
   JoinReader();
   std::string failure;
   child_ = Child::Spawn(commandLine, failure);
@@ -219,11 +241,34 @@ void ConsoleRunner::Start(const std::string& commandLine, const Settings& settin
     const std::string message =
         failure.empty() ? commandLine + " doesn't exist." : commandLine + " could not be started: " + failure;
     Channel::Post(channel_, {{RunnerEvent::kStartError, {message, 0}}});
-    return;
+    return false;
   }
   inputToOutput_ = settings.InputToOutput;
   running_ = true;
-  reader_ = std::thread(&ConsoleRunner::ReadOutput, this, std::ref(*child_), settings);
+  return true;
+}
+
+void ConsoleRunner::Start(const std::string& commandLine, const Settings& settings) {
+  if (Spawn(commandLine, settings))
+    reader_ = std::thread([this, settings] { ReadOutput(*child_, settings); });
+}
+
+void ConsoleRunner::StartHere(const std::string& commandLine, const Settings& settings) {
+  if (Spawn(commandLine, settings)) hereSettings_ = settings;
+}
+
+void ConsoleRunner::ReadHere(const std::function<void()>& deliver) {
+  if (!running_ || reader_.joinable()) return;
+  try {
+    ReadOutput(*child_, hereSettings_, deliver);
+  } catch (...) {
+    if (running_) {
+      child_->Kill();
+      child_->Reap();
+      running_ = false;
+    }
+    throw;
+  }
 }
 
 // The echo is queued before the child can see the line, so that it comes before whatever
@@ -252,7 +297,7 @@ void ConsoleRunner::Stop() {
   if (running_) child_->Kill();
 }
 
-void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
+void ConsoleRunner::ReadOutput(Child& child, Settings settings, const std::function<void()>& delivered) {
   TimeLimits limits{std::chrono::seconds(settings.MaxTimeAfterBeginning),
                     std::chrono::seconds(settings.MaxTimeAfterLastOutput)};
   const PendingLines::Batches batches{[this] { return channel_->TakeBatch(); },
@@ -263,7 +308,9 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   const auto postLines = [&] {
     if (lines.HasComplete()) limits.lastLine = Clock::now();
     std::vector<RunnerEvent> events = lines.TakeEvents();
-    if (!events.empty()) Channel::Post(channel_, std::move(events));
+    if (events.empty()) return;
+    Channel::Post(channel_, std::move(events));
+    if (delivered) delivered();
   };
   for (;;) {
     // A front end behind its child holds up the reading, and so the child, on its pipe.
@@ -293,6 +340,7 @@ void ConsoleRunner::ReadOutput(Child& child, Settings settings) {
   last.push_back({RunnerEvent::kTerminated, {}, status});
   running_ = false;
   Channel::Post(channel_, std::move(last));
+  if (delivered) delivered();
 }
 
 }  // namespace platform

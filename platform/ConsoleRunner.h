@@ -52,6 +52,8 @@ class TaskQueue {
   bool RunUntil(const std::function<bool()>& done);
   // The same within a time; false when the time runs out first.
   bool RunUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout);
+  // Runs the tasks handed over so far, without waiting for more.
+  void RunPending();
 
  private:
   bool RunUntil(const std::function<bool()>& done, std::optional<std::chrono::steady_clock::time_point> deadline);
@@ -162,6 +164,15 @@ class ConsoleRunner {
   // Starts the command line and returns at once. An empty command line does nothing.
   // Throws std::logic_error while a child is still running.
   void Start(const std::string& commandLine, const Settings& settings);
+  // Starts the command line without a reader thread: the caller reads its output with
+  // ReadHere. An empty command line does nothing; a start that fails hands the start error
+  // to the dispatcher as Start does.
+  void StartHere(const std::string& commandLine, const Settings& settings);
+  // Reads the output of the child StartHere started on the calling thread until the end
+  // event is handed to the dispatcher, calling deliver after each hand-over (a dispatcher of
+  // this thread's tasks runs them there: no other thread reads or waits). When deliver
+  // throws, the child is ended and reaped, and the exception goes on to the caller.
+  void ReadHere(const std::function<void()>& deliver);
   // True from a successful Start until the reader has queued the end event.
   bool Running() const { return running_; }
   // Writes a line and a line end to the child's standard input.
@@ -176,7 +187,8 @@ class ConsoleRunner {
  private:
   struct Channel;
   void EchoSentLine(const std::string& line);
-  void ReadOutput(Child& child, Settings settings);
+  bool Spawn(const std::string& commandLine, const Settings& settings);
+  void ReadOutput(Child& child, Settings settings, const std::function<void()>& delivered = {});
   void JoinReader();
 
   std::shared_ptr<Channel> channel_;
@@ -184,6 +196,7 @@ class ConsoleRunner {
   std::thread reader_;
   std::atomic<bool> running_{false};
   bool inputToOutput_ = false;
+  Settings hereSettings_;  // of the child that StartHere started
 };
 
 }  // namespace platform

@@ -7,10 +7,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CurrentFolder.h"
@@ -245,6 +250,87 @@ TEST(ConsoleRunnerBatches, ManyLinesInFewBatchesInOrder) {
   for (int i = 0; i < 200000; ++i) ASSERT_EQ(events[i], "0:" + std::to_string(i + 1));
   EXPECT_EQ(events.back(), "end");
   EXPECT_LT(runner.batches, 2000);
+}
+
+// A child read on the calling thread (StartHere, ReadHere): its events come there as it
+// reads, with no thread of the runner's own, and ReadHere returns once the end is in.
+class HereRunner {
+ public:
+  HereRunner()
+      : runner_(queue_.Dispatcher(),
+                ConsoleRunner::Events{nullptr,
+                                      [this](const platform::ExitStatus& status) {
+                                        events.push_back("end");
+                                        lastStatus = status;
+                                      },
+                                      [this](const std::string& message) { events.push_back("error:" + message); },
+                                      [this](const platform::OutputBatch& lines) {
+                                        threadsSeen = std::max(threadsSeen, Threads());
+                                        for (std::size_t i = 0; i < lines.Count(); ++i) {
+                                          events.push_back("0:" + std::string(lines.Line(i)));
+                                          if (onLine) onLine(events.back());
+                                        }
+                                      }}) {}
+  Events Run(const std::string& command) {
+    runner_.StartHere(command, {});
+    runner_.ReadHere([&] { queue_.RunPending(); });
+    queue_.RunPending();
+    return events;
+  }
+  static std::size_t Threads() {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+  }
+  ConsoleRunner& Get() { return runner_; }
+  Events events;
+  std::function<void(const std::string&)> onLine;
+  platform::ExitStatus lastStatus;
+  std::size_t threadsSeen = 0;
+
+ private:
+  platform::TaskQueue queue_;
+  ConsoleRunner runner_;
+};
+
+TEST(ConsoleRunnerHere, DeliversEveryLineInOrderOnTheCallingThreadAlone) {
+  HereRunner runner;
+  const std::size_t threads = HereRunner::Threads();
+  const Events events = runner.Run("seq 1 200000");
+  ASSERT_EQ(events.size(), 200001u);
+  for (int i = 0; i < 200000; ++i) ASSERT_EQ(events[i], "0:" + std::to_string(i + 1));
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_EQ(runner.threadsSeen, threads);  // no reader thread
+  EXPECT_FALSE(runner.Get().Running());
+  // and runs again
+  EXPECT_EQ(runner.Run("quarnel_echo_args 2").back(), "end");
+}
+
+TEST(ConsoleRunnerHere, StopFromAnotherThreadEndsTheRead) {
+  HereRunner runner;
+  runner.onLine = [&](const std::string&) { std::thread([&] { runner.Get().Stop(); }).join(); };
+  EXPECT_EQ(runner.Run("sh -c \"echo a; exec sleep 30\""), (Events{"0:a", "end"}));
+  EXPECT_EQ(runner.lastStatus.Signal, SIGKILL);
+}
+
+TEST(ConsoleRunnerHere, AFailingHandlerEndsAndReapsTheChildAndGoesOnToTheCaller) {
+  HereRunner runner;
+  pid_t child = 0;
+  runner.onLine = [&](const std::string& line) {
+    child = std::stoi(line.substr(2));
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_THROW(runner.Run("sh -c \"echo $$; exec sleep 30\""), std::runtime_error);
+  ASSERT_NE(child, 0);
+  EXPECT_EQ(::kill(child, 0), -1);  // ended and reaped: no zombie left
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_FALSE(runner.Get().Running());
+}
+
+TEST(ConsoleRunnerHere, AProgramThatDoesNotExistGivesItsErrorAndNoEnd) {
+  HereRunner runner;
+  const Events events = runner.Run("quarnel_no_such_program");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].starts_with("error:")) << events[0];
 }
 
 TEST(ConsoleRunner, RunsAgainAfterTheEnd) {

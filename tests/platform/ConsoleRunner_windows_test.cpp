@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/CurrentFolder.h"
@@ -113,6 +116,41 @@ TEST(WindowsConsoleRunner, ManyLinesArriveInOrderWithOneEnd) {
   ASSERT_EQ(lines.size(), 20001u);
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(lines[i], "0:" + std::to_string(i + 1));
   EXPECT_EQ(lines.back(), "end");
+}
+
+// Read on the calling thread (StartHere, ReadHere): every line in order, then the end, all
+// before ReadHere returns; a Stop from another thread ends the read.
+TEST(WindowsConsoleRunner, ReadHereDeliversOnTheCallingThreadAndStops) {
+  platform::TaskQueue queue;
+  Events events;
+  int code = 0;
+  std::function<void()> onFirst;
+  const std::thread::id caller = std::this_thread::get_id();
+  ConsoleRunner runner(queue.Dispatcher(),
+                       ConsoleRunner::Events{nullptr,
+                                             [&](const platform::ExitStatus& status) {
+                                               events.push_back("end");
+                                               code = status.Code;
+                                             },
+                                             [&](const std::string& message) { events.push_back("error:" + message); },
+                                             [&](const platform::OutputBatch& lines) {
+                                               EXPECT_EQ(std::this_thread::get_id(), caller);
+                                               for (std::size_t i = 0; i < lines.Count(); ++i)
+                                                 events.push_back("0:" + std::string(lines.Line(i)));
+                                               if (onFirst) std::exchange(onFirst, nullptr)();
+                                             }});
+  runner.StartHere("quarnel_test_child lines 20000", {});
+  runner.ReadHere([&] { queue.RunPending(); });
+  ASSERT_EQ(events.size(), 20001u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(events[i], "0:" + std::to_string(i + 1));
+  EXPECT_EQ(events.back(), "end");
+
+  events.clear();
+  onFirst = [&] { std::thread([&] { runner.Stop(); }).join(); };
+  runner.StartHere("quarnel_test_child out a sleep 60000", {});
+  runner.ReadHere([&] { queue.RunPending(); });
+  EXPECT_EQ(events, (Events{"0:a", "end"}));
+  EXPECT_EQ(code, StoppedExitCode);
 }
 
 TEST(WindowsConsoleRunner, OutputInTheConsoleCodePageBecomesTheProgramsText) {
