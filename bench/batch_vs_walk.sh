@@ -40,7 +40,8 @@ for files in $sizes; do
     /usr/bin/time -f %M -o "$out/memory" "$bin/quarnel" --project "$tree/Product.wxs" --source "$tree/Src" "${options[@]}" \
       >"$out/summary.txt" 2>"$out/stderr" || { cat "$out/stderr" >&2; exit 1; }
   }
-  run_walk() { "$bin/tree_walk" $walk_mode --width "$width" --out "$out" "$tree/Src"; }
+  # The walk runs under time too, so that both pay for the same wrapper process.
+  run_walk() { /usr/bin/time -f %M -o "$out/walk_memory" "$bin/tree_walk" $walk_mode --width "$width" --out "$out" "$tree/Src"; }
   run_quarnel  # warms the caches and tells the bytes to write
   bytes=$(( $(cat "$tree"/fragment_*.wxs | wc -c) + $(wc -c <"$out/summary.txt") ))
   entries=$(find "$tree/Src" -mindepth 1 | wc -l)
