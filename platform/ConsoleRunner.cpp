@@ -225,6 +225,7 @@ ConsoleRunner::~ConsoleRunner() {
   channel_->Close();
   Stop();
   JoinReader();
+  if (running_) child_->Reap();  // started here and never read to its end
 }
 
 void ConsoleRunner::JoinReader() {

@@ -155,8 +155,8 @@ class ConsoleRunner {
   };
 
   ConsoleRunner(TaskDispatcher dispatcher, Events events);
-  // Ends a running child and its reader; no event of this runner runs afterwards, even
-  // one already handed to the dispatcher.
+  // Ends a running child and its reader (or reaps it, when it was started here); no event
+  // of this runner runs afterwards, even one already handed to the dispatcher.
   ~ConsoleRunner();
   ConsoleRunner(const ConsoleRunner&) = delete;
   ConsoleRunner& operator=(const ConsoleRunner&) = delete;

@@ -326,6 +326,23 @@ TEST(ConsoleRunnerHere, AFailingHandlerEndsAndReapsTheChildAndGoesOnToTheCaller)
   EXPECT_FALSE(runner.Get().Running());
 }
 
+TEST(ConsoleRunnerHere, DestroyingItUnreadEndsAndReapsTheChild) {
+  TempFolder folder;
+  const std::string pidFile = folder.Path() + "/pid";
+  pid_t child = 0;
+  {
+    platform::TaskQueue queue;
+    ConsoleRunner runner(queue.Dispatcher(), {});
+    runner.StartHere("sh -c \"echo $$ > '" + pidFile + "'.tmp; mv '" + pidFile + "'.tmp '" + pidFile + "'; exec sleep 30\"", {});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!std::filesystem::exists(pidFile) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(std::filesystem::exists(pidFile));
+    child = std::stoi(testing_support::ReadFile(pidFile));
+  }
+  EXPECT_EQ(::kill(child, 0), -1);  // no zombie left either
+  EXPECT_EQ(errno, ESRCH);
+}
+
 TEST(ConsoleRunnerHere, AProgramThatDoesNotExistGivesItsErrorAndNoEnd) {
   HereRunner runner;
   const Events events = runner.Run("quarnel_no_such_program");
