@@ -6,7 +6,9 @@
 # own beside the tree, so that each re-harvests over its own fragments of the round before
 # (as a release's re-harvest does: the fragment in place is read for a <Product> and
 # replaced), and the order of the modes turns every round. Prints each round, the median
-# ratios to the plain harvest (the goal is 1.3 or less) and the machine's load.
+# ratios to the plain harvest (the goal is 1.3 or less) and the machine's load; then the
+# floor that the disk sets: tree_walk writing and syncing as many bytes as --stable-ids
+# writes (one thread per first-level folder, no harvest at all), against the plain harvest.
 #   bench/stable_ids.sh [rounds] [files]     (QUARNEL_BIN: the folder of quarnel and tallow)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +16,7 @@ bin=${QUARNEL_BIN:-$root/build/normal/bin}
 source "$root/bench/lib.sh"
 rounds=${1:-5}
 files=${2:-100000}
-bench_need quarnel
+bench_need quarnel tree_walk
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -73,4 +75,18 @@ pb=$(bytes plain) ib=$(bytes stable)
 echo "fragment bytes: plain $pb, --stable-ids $ib ($(ratio "$ib" "$pb") times as many)"
 echo "median ratio --stable-ids / plain: wall $(printf '%s\n' "${sw[@]}" | median), cpu $(printf '%s\n' "${sc[@]}" | median) (goal <= 1.3)"
 echo "median ratio --derived-guids / plain: wall $(printf '%s\n' "${dw[@]}" | median), cpu $(printf '%s\n' "${dc[@]}" | median) (goal <= 1.3)"
+
+# The floor: only the writing of the stable ids' bytes, as the walk does it.
+entries=$(find "$project/Src" -mindepth 1 | wc -l)
+width=$(( (ib + entries / 2) / entries ))
+mkdir -p "$work/walk"
+fw=()
+for round in $(seq 1 "$rounds"); do
+  timed plain
+  TIMEFORMAT="%3R %3U %3S"
+  { time "$bin/tree_walk" --parallel --width "$width" --out "$work/walk" "$project/Src"; } 2>"$work/time"
+  read -r w _ _ <"$work/time"
+  fw+=("$(ratio "$(awk -v w="$w" 'BEGIN { printf "%.0f", w * 1000 }')" "$wall")")
+done
+echo "floor: a walk that writes and syncs the --stable-ids bytes ($(cat "$work"/walk/walk_*.txt | wc -c)) / plain harvest: $(printf '%s\n' "${fw[@]}" | median)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
