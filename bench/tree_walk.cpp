@@ -3,8 +3,11 @@
 // entry's path, blank-padded or cut to WIDTH - 2 bytes, then CR LF) into OUT/walk_<name>.txt,
 // through a large buffer, then flushes the file to the disk and renames it into place, as
 // quarnel does with its fragments. With --parallel each first-level folder is walked and
-// written on a thread of its own, all at once, as quarnel harvests them.
-//   tree_walk [--parallel] --width WIDTH --out OUT ROOT
+// written on a thread of its own, all at once, as quarnel harvests them. With --together
+// the files go into place together at the end, as quarnel commits its fragments: a record
+// of the renames written and synced (and its folder synced), the renames, a sync of the
+// folder, the record removed.
+//   tree_walk [--parallel] [--together] --width WIDTH --out OUT ROOT
 #include <fcntl.h>
 #include <fts.h>
 #include <sys/stat.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,11 +44,16 @@ class Output {
     buffer_.append(text.substr(0, keep)).append(width - 2 - keep, ' ').append("\r\n");
     if (buffer_.size() >= Size) Flush();
   }
-  void Close() {
+  void Close(bool rename = true) {
     Flush();
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) Fail(temporary_);
+    if (rename) Rename();
+  }
+  void Rename() const {
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_);
   }
+  const std::string& Path() const { return path_; }
+  const std::string& Temporary() const { return temporary_; }
 
  private:
   static constexpr std::size_t Size = 1 << 20;
@@ -71,11 +80,31 @@ void Walk(const std::string& folder, Output& out, std::size_t width) {
   ::fts_close(fts);
 }
 
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0) Fail(folder);
+}
+
+// Puts the synced files into place together, as quarnel's commit does.
+void CommitTogether(const std::string& folder, const std::vector<std::unique_ptr<Output>>& outputs) {
+  std::string record = "renames\n";
+  for (const auto& output : outputs) record += output->Temporary() + "\t" + output->Path() + "\n";
+  {
+    Output file(folder + "/.walk_commit");
+    file.Line(record, record.size() + 2);
+    file.Close();
+  }
+  SyncFolder(folder);
+  for (const auto& output : outputs) output->Rename();
+  SyncFolder(folder);
+  if (::unlink((folder + "/.walk_commit").c_str()) != 0) Fail(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::size_t width = 0;
-  bool parallel = false;
+  bool parallel = false, together = false;
   std::string out, root;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -83,13 +112,15 @@ int main(int argc, char** argv) {
       width = std::strtoul(argv[++i], nullptr, 10);
     else if (arg == "--parallel")
       parallel = true;
+    else if (arg == "--together")
+      together = true;
     else if (arg == "--out" && i + 1 < argc)
       out = argv[++i];
     else
       root = argv[i];
   }
   if (width < 2 || out.empty() || root.empty()) {
-    std::fprintf(stderr, "usage: tree_walk [--parallel] --width WIDTH --out OUT ROOT\n");
+    std::fprintf(stderr, "usage: tree_walk [--parallel] [--together] --width WIDTH --out OUT ROOT\n");
     return 2;
   }
   std::vector<std::string> folders;
@@ -99,17 +130,19 @@ int main(int argc, char** argv) {
       folders.push_back(entry.path().filename().string());
   if (error) Fail(root);
   std::sort(folders.begin(), folders.end());
-  const auto walk = [&](const std::string& name) {
-    Output output(out + "/walk_" + name + ".txt");
-    Walk(root + "/" + name, output, width);
-    output.Close();
+  std::vector<std::unique_ptr<Output>> outputs(folders.size());  // each made by its walk
+  const auto walk = [&](std::size_t i) {
+    outputs[i] = std::make_unique<Output>(out + "/walk_" + folders[i] + ".txt");
+    Walk(root + "/" + folders[i], *outputs[i], width);
+    outputs[i]->Close(!together);
   };
   if (!parallel) {
-    for (const std::string& name : folders) walk(name);
-    return 0;
+    for (std::size_t i = 0; i < folders.size(); ++i) walk(i);
+  } else {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < folders.size(); ++i) threads.emplace_back(walk, i);
+    for (std::thread& thread : threads) thread.join();
   }
-  std::vector<std::thread> threads;
-  for (const std::string& name : folders) threads.emplace_back(walk, name);
-  for (std::thread& thread : threads) thread.join();
+  if (together) CommitTogether(out, outputs);
   return 0;
 }
